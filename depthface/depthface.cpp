@@ -1,0 +1,37 @@
+// depthface: the face shaded by depth, turning about two axes.
+#include "depthface/depthface.h"
+
+#include "depthface/depth_transform.h"
+#include "engine/clouds.h"
+#include "engine/display.h"
+#include "engine/faces.h"
+#include "engine/raster.h"
+#include "engine/sine.h"
+#include "engine/transform.h"
+
+namespace mask13::depthface {
+
+static const Step kStartup[] = {
+    SetPalette, BuildSineTable, ClearCloudSeedRow, BuildCloudImage, ResetAngles, nullptr};
+
+// The retrace wait follows the transfer here, not the background copy.
+static const Step kFrame[] = {
+    TransformMesh, SortFaces, DrawBackground, DrawFaces, ShowFrame, WaitRetrace,
+    StepAngles, nullptr};
+
+const ProgramDesc kProgram = {
+    "depthface",
+    0x1F40, "its program block (128,000 bytes)",
+    {{0xFA0, &backBuffer, "the back buffer (64,000 bytes)"},
+     {0xFA0, &cloudBlock, "the cloud image (64,000 bytes)"}},
+    2,
+    kStartup,
+    kFrame,
+    DrawShadedFace,
+    {3, 4, 0}, 2,
+    0, false, 0,
+    140,
+    nullptr,
+};
+
+}  // namespace mask13::depthface

@@ -1,0 +1,14 @@
+// Hidden surfaces by drawing order alone: the faces sorted far to near and
+// painted in that order over the background.
+#pragma once
+#include <stdint.h>
+
+namespace mask13 {
+
+// Keys each face by the sum of its corners' view z and orders drawOrder by
+// falling key; equal keys keep their index order.
+void SortFaces();
+// Hands the 91 faces, far to near, to the program's rasterizer.
+void DrawFaces();
+
+}  // namespace mask13

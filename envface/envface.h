@@ -1,0 +1,6 @@
+#pragma once
+#include "engine/driver.h"
+
+namespace mask13::envface {
+extern const ProgramDesc kProgram;
+}

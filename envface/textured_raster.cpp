@@ -1,0 +1,148 @@
+#include "envface/textured_raster.h"
+
+#include "engine/display.h"
+#include "engine/fixed.h"
+#include "engine/platform.h"
+#include "engine/raster.h"
+#include "engine/scene.h"
+#include "envface/highlight.h"
+
+namespace mask13::envface {
+
+TexturedRaster texturedRaster;
+
+namespace {
+
+FarDst target;   // the back buffer, bound once per triangle
+FarSrc texture;  // the highlight texture
+bool clipped;    // this triangle reaches outside the raster limits
+
+// Exchanges two whole vertices only when the first y is strictly greater.
+void SortPair(int32_t& xa, int32_t& ya, int32_t& ua, int32_t& va, int32_t& xb, int32_t& yb,
+              int32_t& ub, int32_t& vb) {
+  if (ya > yb) {
+    int32_t t = xa; xa = xb; xb = t;
+    t = ya; ya = yb; yb = t;
+    t = ua; ua = ub; ub = t;
+    t = va; va = vb; vb = t;
+  }
+}
+
+// Vertex texture coordinates outside 0..127 are limited the way ComputeTextureCoords
+// limits them, so every interpolated texel lies inside the texture.
+int32_t SafeTexel(int32_t t) { return LimitTexel(uint16_t(ZeroExtend16(t))); }
+
+}  // namespace
+
+void DrawTexturedTriangle() {
+  TexturedRaster& r = texturedRaster;
+  r.x0 = ZeroExtend16(r.x0); r.y0 = ZeroExtend16(r.y0);
+  r.x1 = ZeroExtend16(r.x1); r.y1 = ZeroExtend16(r.y1);
+  r.x2 = ZeroExtend16(r.x2); r.y2 = ZeroExtend16(r.y2);
+  r.texU0 = SafeTexel(r.texU0); r.texV0 = SafeTexel(r.texV0);
+  r.texU1 = SafeTexel(r.texU1); r.texV1 = SafeTexel(r.texV1);
+  r.texU2 = SafeTexel(r.texU2); r.texV2 = SafeTexel(r.texV2);
+  clipped = !InsideRasterLimits(r.x0, r.y0, r.x1, r.y1, r.x2, r.y2);
+  target = platform::BindDst(backBuffer);
+  texture = platform::BindSrc(textureBlock);
+
+  SortPair(r.x0, r.y0, r.texU0, r.texV0, r.x1, r.y1, r.texU1, r.texV1);
+  SortPair(r.x1, r.y1, r.texU1, r.texV1, r.x2, r.y2, r.texU2, r.texV2);
+  SortPair(r.x0, r.y0, r.texU0, r.texV0, r.x1, r.y1, r.texU1, r.texV1);
+
+  const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
+  r.xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
+  r.uStep01 = EdgeStep(Fix8(r.texU0), Fix8(r.texU1), h01);
+  r.vStep01 = EdgeStep(Fix8(r.texV0), Fix8(r.texV1), h01);
+  r.xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), h02);
+  r.uStep02 = EdgeStep(Fix8(r.texU0), Fix8(r.texU2), h02);
+  r.vStep02 = EdgeStep(Fix8(r.texV0), Fix8(r.texV2), h02);
+  r.xStep12 = EdgeStep(Fix8(r.x1), Fix8(r.x2), h12);
+  r.uStep12 = EdgeStep(Fix8(r.texU1), Fix8(r.texU2), h12);
+  r.vStep12 = EdgeStep(Fix8(r.texV1), Fix8(r.texV2), h12);
+
+  r.xEdge01 = r.xEdge02 = Fix8(r.x0);
+  r.xEdge12 = Fix8(r.x1);
+  r.uShort = r.uLong = Fix8(r.texU0);
+  r.vShort = r.vLong = Fix8(r.texV0);
+  r.row = r.y0;
+
+  // Edges are stepped before each row is filled, so row y0 takes the values one row down.
+  while (r.row != r.y1) {
+    r.xEdge01 += r.xStep01;
+    r.xEdge02 += r.xStep02;
+    r.uShort += r.uStep01;
+    r.vShort += r.vStep01;
+    r.uLong += r.uStep02;
+    r.vLong += r.vStep02;
+    r.spanXStart = r.xEdge01;
+    r.spanUStart = r.uShort;
+    r.spanVStart = r.vShort;
+    r.spanXEnd = r.xEdge02;
+    r.spanUEnd = r.uLong;
+    r.spanVEnd = r.vLong;
+    DrawTexturedSpan();
+    ++r.row;
+  }
+  r.uShort = Fix8(r.texU1);
+  r.vShort = Fix8(r.texV1);
+  while (r.row != r.y2) {
+    r.xEdge12 += r.xStep12;
+    r.xEdge02 += r.xStep02;
+    r.uShort += r.uStep12;
+    r.vShort += r.vStep12;
+    r.uLong += r.uStep02;
+    r.vLong += r.vStep02;
+    r.spanXStart = r.xEdge12;
+    r.spanUStart = r.uShort;
+    r.spanVStart = r.vShort;
+    r.spanXEnd = r.xEdge02;
+    r.spanUEnd = r.uLong;
+    r.spanVEnd = r.vLong;
+    DrawTexturedSpan();
+    ++r.row;
+  }
+}
+
+void DrawTexturedSpan() {
+  TexturedRaster& r = texturedRaster;
+  int32_t n = Sar32(r.spanXEnd - r.spanXStart, 8);
+  if (n == 0) return;
+  if (n < 0) {
+    int32_t t = r.spanXStart; r.spanXStart = r.spanXEnd; r.spanXEnd = t;
+    t = r.spanUStart; r.spanUStart = r.spanUEnd; r.spanUEnd = t;
+    t = r.spanVStart; r.spanVStart = r.spanVEnd; r.spanVEnd = t;
+    n = -n;
+  }
+  const int32_t count = n + 2;
+  r.spanUStep = DivTrunc(r.spanUEnd - r.spanUStart, count);
+  r.spanVStep = DivTrunc(r.spanVEnd - r.spanVStart, count);
+  const int32_t first = FirstColumn(r.spanXStart);
+  int32_t begin = 0, end = count;
+  if (clipped) {
+    const SpanClip clip = ClipSpan(r.row, first, count);
+    begin = clip.begin;
+    end = clip.end;
+    if (begin == end) return;
+  }
+  // Inside the limits the span lies within its row; outside them the clip above keeps it there.
+  uint8_t MASK13_SEG_DST* out = target + (RowOffset(r.row) + first + begin);
+  int32_t u = r.spanUStart + begin * r.spanUStep;
+  int32_t v = r.spanVStart + begin * r.spanVStep;
+  const int32_t du = r.spanUStep, dv = r.spanVStep;
+  for (int32_t k = end - begin; k > 0; --k) {
+    *out++ = texture[(Sar32(v, 8) << 7) + Sar32(u, 8)];  // whole parts of v and u
+    u += du;
+    v += dv;
+  }
+}
+
+void DrawTexturedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  TexturedRaster& r = texturedRaster;
+  r.x0 = uint16_t(a.sx); r.y0 = uint16_t(a.sy); r.texU0 = a.attr1; r.texV0 = a.attr2;
+  r.x1 = uint16_t(b.sx); r.y1 = uint16_t(b.sy); r.texU1 = b.attr1; r.texV1 = b.attr2;
+  r.x2 = uint16_t(c.sx); r.y2 = uint16_t(c.sy); r.texU2 = c.attr1; r.texV2 = c.attr2;
+  DrawTexturedTriangle();
+}
+
+}  // namespace mask13::envface

@@ -1,0 +1,201 @@
+// The host's stand-in for DOS memory, the VGA DAC and screen, and the console.
+#include "host/host.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace mask13::host {
+namespace {
+
+// Conventional memory as DOS keeps it: the program's block right above DOS,
+// then further blocks, each behind one paragraph of DOS bookkeeping (its
+// memory control block), up to the video memory at A000h.
+constexpr uint16_t kProgramSegment = 0x0801;
+constexpr uint16_t kMemoryTop = 0xA000;
+constexpr uint32_t kControlBlock = 1;
+
+struct Block {
+  uint16_t segment;
+  uint16_t paragraphs;
+  std::unique_ptr<uint8_t[]> bytes;  // exactly paragraphs x 16 bytes, so tools see every overrun
+};
+
+struct Machine {
+  Backend* backend = nullptr;
+  Console* console = nullptr;
+  Faults faults;
+  int memoryRequests = 0;
+  uint16_t programParagraphs = kMemoryTop - kProgramSegment;
+  std::vector<Block> blocks;  // in ascending segment order
+  uint8_t screen[kScreenBytes] = {};
+  uint8_t dac[kPaletteBytes] = {};
+  uint8_t dacIndex = 0;
+  uint8_t dacComponent = 0;
+  uint8_t mode = kMode03h;
+  bool terminated = false;
+  uint8_t exitStatus = 0;
+};
+
+Machine& M() {
+  static Machine machine;
+  return machine;
+}
+
+bool Refused() { return M().memoryRequests++ == M().faults.refuseMemoryRequest; }
+
+uint32_t End(uint16_t segment, uint16_t paragraphs) { return uint32_t(segment) + paragraphs; }
+
+[[noreturn]] void NotGiven(uint16_t segment) {
+  fprintf(stderr, "mask13: access to segment %04Xh, which no allocation gave\n", segment);
+  abort();
+}
+
+uint8_t* Resolve(uint16_t segment) {
+  if (segment == kScreenSegment) return M().screen;
+  for (Block& block : M().blocks)
+    if (block.segment == segment) return block.bytes.get();
+  NotGiven(segment);
+}
+
+}  // namespace
+
+void Reset(Backend* backend, Console* console, Faults faults) {
+  Machine& m = M();
+  m.blocks.clear();
+  m.backend = backend;
+  m.console = console;
+  m.faults = faults;
+  m.memoryRequests = 0;
+  m.programParagraphs = kMemoryTop - kProgramSegment;
+  memset(m.screen, 0, sizeof m.screen);
+  memset(m.dac, 0, sizeof m.dac);
+  m.dacIndex = 0;
+  m.dacComponent = 0;
+  m.mode = kMode03h;
+  m.terminated = false;
+  m.exitStatus = 0;
+}
+
+const uint8_t* Screen() { return M().screen; }
+const uint8_t* Dac() { return M().dac; }
+uint8_t VideoMode() { return M().mode; }
+bool Terminated() { return M().terminated; }
+uint8_t ExitStatus() { return M().exitStatus; }
+uint16_t ConventionalParagraphs() { return kMemoryTop - kProgramSegment; }
+int LiveBlocks() { return int(M().blocks.size()); }
+
+std::string Cp437ToUtf8(const char* text, int length) {
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    const uint8_t c = uint8_t(text[i]);
+    switch (c) {
+      case 0xDB: out += "\u2588"; break;  // full block
+      case 0xDC: out += "\u2584"; break;  // lower half block
+      case 0xDF: out += "\u2580"; break;  // upper half block
+      default: out += c < 0x80 ? char(c) : '?';
+    }
+  }
+  return out;
+}
+
+}  // namespace mask13::host
+
+namespace mask13::platform {
+
+using namespace mask13::host;
+
+bool ResizeProgramBlock(uint16_t paragraphs) {
+  Machine& m = M();
+  if (Refused()) return false;
+  const uint32_t limit = m.blocks.empty() ? kMemoryTop : m.blocks.front().segment - kControlBlock;
+  if (End(kProgramSegment, paragraphs) > limit) return false;
+  m.programParagraphs = paragraphs;
+  return true;
+}
+
+bool AllocateBlock(uint16_t paragraphs, uint16_t& segment) {
+  Machine& m = M();
+  if (Refused()) return false;
+  // First fit, as DOS does by default: the lowest gap that holds the block and its control block.
+  uint32_t start = End(kProgramSegment, m.programParagraphs) + kControlBlock;
+  size_t at = 0;
+  for (; at < m.blocks.size(); ++at) {
+    if (start + paragraphs + kControlBlock <= m.blocks[at].segment) break;
+    start = End(m.blocks[at].segment, m.blocks[at].paragraphs) + kControlBlock;
+  }
+  if (start + paragraphs > kMemoryTop) return false;
+  Block block{uint16_t(start), paragraphs, std::make_unique<uint8_t[]>(size_t(paragraphs) * 16)};
+  m.blocks.insert(m.blocks.begin() + long(at), std::move(block));
+  segment = uint16_t(start);
+  return true;
+}
+
+void FreeBlock(uint16_t segment) {
+  Machine& m = M();
+  for (size_t i = 0; i < m.blocks.size(); ++i)
+    if (m.blocks[i].segment == segment) {
+      m.blocks.erase(m.blocks.begin() + long(i));
+      return;
+    }
+  NotGiven(segment);
+}
+
+bool HasVga() { return !M().faults.noVga && M().backend->HasVga(); }
+
+void SetVideoMode(uint8_t mode) {
+  Machine& m = M();
+  m.mode = mode;
+  if (mode == kMode13h) {  // the mode switch clears the picture and leaves entry 0 black
+    memset(m.screen, 0, sizeof m.screen);
+    memset(m.dac, 0, sizeof m.dac);
+  }
+  m.backend->SetVideoMode(mode);
+}
+
+void OutPort(uint16_t port, uint8_t value) {
+  Machine& m = M();
+  if (port == kDacWriteIndex) {
+    m.dacIndex = value;
+    m.dacComponent = 0;
+  } else if (port == kDacData) {
+    // The DAC keeps the low six bits and moves to the next entry after blue.
+    m.dac[m.dacIndex * 3 + m.dacComponent] = value & 0x3F;
+    if (++m.dacComponent == 3) {
+      m.dacComponent = 0;
+      ++m.dacIndex;
+    }
+  }
+}
+
+uint8_t InPort(uint16_t port) {
+  if (port == kInputStatus1) return M().backend->ReadInputStatus();
+  return 0xFF;
+}
+
+bool KeyWaiting() { return M().backend->KeyWaiting(); }
+void FlushKeyboard() { M().backend->FlushKeyboard(); }
+
+void WriteText(const char* text) {
+  const char* end = strchr(text, '$');
+  const int length = end ? int(end - text) : int(strlen(text));
+  M().console->Out(Cp437ToUtf8(text, length));
+}
+
+void ReportFailure(const char* line) { M().console->Err(std::string(line) + "\n"); }
+
+void Terminate(uint8_t status) {
+  M().terminated = true;
+  M().exitStatus = status;
+  M().blocks.clear();  // DOS reclaims every block of a program when it ends
+}
+
+FarDst BindDst(uint16_t segment) { return Resolve(segment); }
+FarSrc BindSrc(uint16_t segment) { return Resolve(segment); }
+
+}  // namespace mask13::platform

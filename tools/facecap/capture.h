@@ -1,0 +1,54 @@
+// What facecap makes of a run: frame hashes, indexed PNGs, an animated GIF
+// and raw RGB frames. Every file writer goes through a temporary name and
+// renames at the end, so a failed write leaves nothing that looks complete.
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/driver.h"
+
+namespace mask13::capture {
+
+inline constexpr int kWidth = 320, kHeight = 200, kFrameBytes = kWidth * kHeight;
+inline constexpr int kCycleFrames = 360;  // every program's angles repeat after 360 frames
+
+// envface, litface or depthface; nullptr for any other name.
+const ProgramDesc* FindProgram(std::string_view name);
+
+std::string Sha256Hex(const uint8_t* data, size_t size);
+
+// A 6-bit DAC component as a VGA monitor shows it in 8 bits.
+constexpr uint8_t Widen6(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+void WidenPalette(const uint8_t* dac6, uint8_t* rgb8);  // 768 bytes each
+
+// One 8-bit indexed PNG of a frame. False with `error` set when it cannot be written.
+bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error);
+
+// The frame expanded to RGB24 through the palette, 192,000 bytes.
+void ToRgb(const uint8_t* frame, const uint8_t* dac6, uint8_t* rgb);
+
+// GIF delay of output frame j when every second frame of 70 Hz is kept:
+// 20 cs per 7 frames, 35 frames per second.
+constexpr uint16_t GifDelay(int j) { return uint16_t((20 * (j + 1)) / 7 - (20 * j) / 7); }
+
+class GifWriter {
+ public:
+  explicit GifWriter(std::string path) : path_(std::move(path)) {}
+  ~GifWriter();
+  // The first frame fixes the palette; later frames store only the window that changed.
+  bool Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error);
+  // Completes the file under its real name.
+  bool Finish(std::string& error);
+
+ private:
+  void Abandon();
+  std::string path_;
+  std::string temp_;
+  void* gif_ = nullptr;
+  uint8_t palette_[768] = {};
+};
+
+}  // namespace mask13::capture
