@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libcgif-dev libssl-dev
+  libsdl2-dev libpng-dev libcgif-dev libgif-dev libssl-dev
   gcc-multilib binutils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   valgrind
