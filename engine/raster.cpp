@@ -9,9 +9,6 @@ ShadedRaster shadedRaster;
 
 namespace {
 
-FarDst target;        // the back buffer, bound once per triangle
-bool clipped;         // this triangle reaches outside the raster limits
-
 // Exchanges two whole vertices when the first y is greater than or equal to the
 // second: equal y values are exchanged too.
 void SortPair(int32_t& xa, int32_t& ya, int32_t& sa, int32_t& xb, int32_t& yb, int32_t& sb) {
@@ -29,8 +26,8 @@ void DrawShadedTriangle() {
   r.x0 = ZeroExtend16(r.x0); r.y0 = ZeroExtend16(r.y0); r.shade0 = ZeroExtend16(r.shade0);
   r.x1 = ZeroExtend16(r.x1); r.y1 = ZeroExtend16(r.y1); r.shade1 = ZeroExtend16(r.shade1);
   r.x2 = ZeroExtend16(r.x2); r.y2 = ZeroExtend16(r.y2); r.shade2 = ZeroExtend16(r.shade2);
-  clipped = !InsideRasterLimits(r.x0, r.y0, r.x1, r.y1, r.x2, r.y2);
-  target = platform::BindDst(backBuffer);
+  r.clipped = !InsideRasterLimits(r.x0, r.y0, r.x1, r.y1, r.x2, r.y2);
+  r.target = platform::BindDst(backBuffer);
 
   SortPair(r.x0, r.y0, r.shade0, r.x1, r.y1, r.shade1);
   SortPair(r.x1, r.y1, r.shade1, r.x2, r.y2, r.shade2);
@@ -89,14 +86,14 @@ void DrawShadedSpan() {
   const int32_t step = DivTrunc(r.spanShadeEnd - r.spanShadeStart, count);
   const int32_t first = FirstColumn(r.spanXStart);
   int32_t begin = 0, end = count;
-  if (clipped) {
+  if (r.clipped) {
     const SpanClip clip = ClipSpan(r.row, first, count);
     begin = clip.begin;
     end = clip.end;
     if (begin == end) return;
   }
   // Inside the limits the span lies within its row; outside them the clip above keeps it there.
-  uint8_t MASK13_SEG_DST* out = target + (RowOffset(r.row) + first + begin);
+  uint8_t MASK13_SEG_DST* out = r.target + (RowOffset(r.row) + first + begin);
   int32_t shade = r.spanShadeStart + begin * step;
   for (int32_t k = end - begin; k > 0; --k) {
     *out++ = uint8_t(Sar32(shade, 9));

@@ -23,6 +23,10 @@ struct ShadedRaster {
   int32_t xEdge01, xEdge02, xEdge12;
   int32_t row;
   int32_t spanXStart, spanXEnd;
+  // Set by DrawShadedTriangle for its spans: the bound back buffer, and whether
+  // this triangle reaches outside the raster limits and its spans must be clipped.
+  FarDst target;
+  bool clipped;
 };
 
 extern ShadedRaster shadedRaster;

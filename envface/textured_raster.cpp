@@ -13,10 +13,6 @@ TexturedRaster texturedRaster;
 
 namespace {
 
-FarDst target;   // the back buffer, bound once per triangle
-FarSrc texture;  // the highlight texture
-bool clipped;    // this triangle reaches outside the raster limits
-
 // Exchanges two whole vertices only when the first y is strictly greater.
 void SortPair(int32_t& xa, int32_t& ya, int32_t& ua, int32_t& va, int32_t& xb, int32_t& yb,
               int32_t& ub, int32_t& vb) {
@@ -42,9 +38,9 @@ void DrawTexturedTriangle() {
   r.texU0 = SafeTexel(r.texU0); r.texV0 = SafeTexel(r.texV0);
   r.texU1 = SafeTexel(r.texU1); r.texV1 = SafeTexel(r.texV1);
   r.texU2 = SafeTexel(r.texU2); r.texV2 = SafeTexel(r.texV2);
-  clipped = !InsideRasterLimits(r.x0, r.y0, r.x1, r.y1, r.x2, r.y2);
-  target = platform::BindDst(backBuffer);
-  texture = platform::BindSrc(textureBlock);
+  r.clipped = !InsideRasterLimits(r.x0, r.y0, r.x1, r.y1, r.x2, r.y2);
+  r.target = platform::BindDst(backBuffer);
+  r.texture = platform::BindSrc(textureBlock);
 
   SortPair(r.x0, r.y0, r.texU0, r.texV0, r.x1, r.y1, r.texU1, r.texV1);
   SortPair(r.x1, r.y1, r.texU1, r.texV1, r.x2, r.y2, r.texU2, r.texV2);
@@ -119,17 +115,18 @@ void DrawTexturedSpan() {
   r.spanVStep = DivTrunc(r.spanVEnd - r.spanVStart, count);
   const int32_t first = FirstColumn(r.spanXStart);
   int32_t begin = 0, end = count;
-  if (clipped) {
+  if (r.clipped) {
     const SpanClip clip = ClipSpan(r.row, first, count);
     begin = clip.begin;
     end = clip.end;
     if (begin == end) return;
   }
   // Inside the limits the span lies within its row; outside them the clip above keeps it there.
-  uint8_t MASK13_SEG_DST* out = target + (RowOffset(r.row) + first + begin);
+  uint8_t MASK13_SEG_DST* out = r.target + (RowOffset(r.row) + first + begin);
   int32_t u = r.spanUStart + begin * r.spanUStep;
   int32_t v = r.spanVStart + begin * r.spanVStep;
   const int32_t du = r.spanUStep, dv = r.spanVStep;
+  FarSrc texture = r.texture;
   for (int32_t k = end - begin; k > 0; --k) {
     *out++ = texture[(Sar32(v, 8) << 7) + Sar32(u, 8)];  // whole parts of v and u
     u += du;

@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/platform.h"
+
 namespace mask13 {
 struct ScreenVertex;
 }
@@ -25,6 +27,11 @@ struct TexturedRaster {
   int32_t spanUStep, spanVStep;
   int32_t row;
   int32_t spanXStart, spanXEnd;
+  // Set by DrawTexturedTriangle for its spans: the bound back buffer and texture,
+  // and whether this triangle reaches outside the raster limits.
+  FarDst target;
+  FarSrc texture;
+  bool clipped;
 };
 
 extern TexturedRaster texturedRaster;

@@ -110,7 +110,7 @@ namespace mask13::platform {
 
 using namespace mask13::host;
 
-bool ResizeProgramBlock(uint16_t paragraphs) {
+static bool Resize(uint16_t paragraphs) {
   Machine& m = M();
   if (Refused()) return false;
   const uint32_t limit = m.blocks.empty() ? kMemoryTop : m.blocks.front().segment - kControlBlock;
@@ -119,7 +119,13 @@ bool ResizeProgramBlock(uint16_t paragraphs) {
   return true;
 }
 
-bool AllocateBlock(uint16_t paragraphs, uint16_t& segment) {
+bool ResizeProgramBlock(uint16_t paragraphs) {
+  const bool granted = Resize(paragraphs);
+  M().backend->MemoryEvent("resize", paragraphs, granted);
+  return granted;
+}
+
+static bool Allocate(uint16_t paragraphs, uint16_t& segment) {
   Machine& m = M();
   if (Refused()) return false;
   // First fit, as DOS does by default: the lowest gap that holds the block and its control block.
@@ -136,11 +142,18 @@ bool AllocateBlock(uint16_t paragraphs, uint16_t& segment) {
   return true;
 }
 
+bool AllocateBlock(uint16_t paragraphs, uint16_t& segment) {
+  const bool granted = Allocate(paragraphs, segment);
+  M().backend->MemoryEvent("allocate", paragraphs, granted);
+  return granted;
+}
+
 void FreeBlock(uint16_t segment) {
   Machine& m = M();
   for (size_t i = 0; i < m.blocks.size(); ++i)
     if (m.blocks[i].segment == segment) {
       m.blocks.erase(m.blocks.begin() + long(i));
+      m.backend->MemoryEvent("free", segment, true);
       return;
     }
   NotGiven(segment);

@@ -24,6 +24,9 @@ struct Backend {
   virtual void FlushKeyboard() = 0;
   // Whether mode 13h can be shown at all.
   virtual bool HasVga() { return true; }
+  // Every DOS memory request and its outcome, for tests that follow the start-up:
+  // "resize", "allocate", "free" with the paragraphs (or segment) and whether it was granted.
+  virtual void MemoryEvent(const char* /*request*/, uint16_t /*value*/, bool /*granted*/) {}
 };
 
 // Where the text of WriteText and ReportFailure goes.
