@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up on a fresh Debian machine, builds mask13 and runs one effect in a window.
+# Usage: scripts/run.sh [envface|litface|depthface]   (default: litface)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program="${1:-litface}"
+case "$program" in
+  envface|litface|depthface) ;;
+  *) echo "usage: scripts/run.sh [envface|litface|depthface]" >&2; exit 2 ;;
+esac
+scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target "$program"
+exec build/bin/"$program"
