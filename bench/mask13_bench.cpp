@@ -1,0 +1,165 @@
+// How close each program's frame and start-up come to the memory traffic that
+// no implementation of them can avoid, both measured in the same run.
+//
+//   frame          one pass of the frame loop, transform to transfer, averaged
+//                  over the 360-frame cycle (time per cycle; per_frame is one frame)
+//   frame_floor    the same cycle's unavoidable traffic: per frame the background
+//                  copy and the transfer (64,000 bytes each, memcpy) and a memset
+//                  of as many bytes as that frame's spans write
+//   startup        the start-up steps from the palette to the first frame ready
+//   startup_floor  67,200 calls of the noise generator and one write of 64,000 bytes
+//
+// The last six lines are "ratio PROGRAM frame R" and "ratio PROGRAM startup R",
+// from the medians when the benchmark is repeated.
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "depthface/depthface.h"
+#include "engine/clouds.h"
+#include "engine/display.h"
+#include "envface/envface.h"
+#include "litface/litface.h"
+#include "machine.h"
+
+using namespace mask13;
+
+namespace {
+
+struct Program {
+  const char* name;
+  const ProgramDesc* desc;
+};
+const Program kPrograms[] = {
+    {"envface", &envface::kProgram},
+    {"litface", &litface::kProgram},
+    {"depthface", &depthface::kProgram},
+};
+
+constexpr int kNoiseCalls = 67200;  // 105 passes of 640 new pixels
+
+void SetPerFrame(benchmark::State& state) {
+  state.counters["per_frame"] = benchmark::Counter(
+      bench::kCycleFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Frame(benchmark::State& state, const ProgramDesc* desc) {
+  bench::PrepareMachine(*desc);
+  bench::RunStartup(*desc);
+  for (auto _ : state)
+    for (int f = 0; f < bench::kCycleFrames; ++f) bench::RunFrame(*desc);
+  SetPerFrame(state);
+}
+
+// Three buffers of a Frame each, standing for the cloud image, the back buffer and the screen.
+struct FloorBuffers {
+  std::unique_ptr<uint8_t[]> cloud{new uint8_t[kFrameBytes]()};
+  std::unique_ptr<uint8_t[]> back{new uint8_t[kFrameBytes]()};
+  std::unique_ptr<uint8_t[]> screen{new uint8_t[kFrameBytes]()};
+};
+
+void FrameFloor(benchmark::State& state, const ProgramDesc* desc) {
+  const bench::SpanBytes spans = bench::CountSpanBytes(*desc);
+  FloorBuffers b;
+  for (auto _ : state) {
+    for (int f = 0; f < bench::kCycleFrames; ++f) {
+      memcpy(b.back.get(), b.cloud.get(), kFrameBytes);
+      // With overdraw a frame's spans may write more bytes than the frame holds.
+      for (int32_t left = spans.perFrame[f]; left > 0; left -= kFrameBytes)
+        memset(b.back.get(), uint8_t(f), left < kFrameBytes ? left : kFrameBytes);
+      memcpy(b.screen.get(), b.back.get(), kFrameBytes);
+      benchmark::ClobberMemory();
+    }
+  }
+  SetPerFrame(state);
+  state.counters["span_bytes"] = double(spans.total) / bench::kCycleFrames;
+}
+
+void Startup(benchmark::State& state, const ProgramDesc* desc) {
+  bench::PrepareMachine(*desc);
+  for (auto _ : state) {
+    bench::RunStartup(*desc);
+    benchmark::ClobberMemory();
+  }
+}
+
+void StartupFloor(benchmark::State& state, const ProgramDesc*) {
+  FloorBuffers b;
+  for (auto _ : state) {
+    noiseState = NoiseState{};
+    int32_t sum = 0;
+    for (int i = 0; i < kNoiseCalls; ++i) sum += NextNoise();
+    benchmark::DoNotOptimize(sum);
+    memset(b.cloud.get(), uint8_t(sum), kFrameBytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Keeps the real time of every run by name: the median aggregate when the
+// runs are repeated, otherwise the mean of the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.str();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") median_[name] = run.GetAdjustedRealTime();
+      } else {
+        sum_[name] += run.GetAdjustedRealTime();
+        ++count_[name];
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The time of one run in the unit it was reported in, or 0 when it did not run.
+  double Time(const std::string& name) const {
+    if (auto m = median_.find(name); m != median_.end()) return m->second;
+    if (auto s = sum_.find(name); s != sum_.end()) return s->second / count_.at(name);
+    return 0;
+  }
+
+ private:
+  std::map<std::string, double> median_, sum_;
+  std::map<std::string, int> count_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using Body = void (*)(benchmark::State&, const ProgramDesc*);
+  const struct {
+    const char* what;
+    Body body;
+  } kKinds[] = {{"frame", Frame}, {"frame_floor", FrameFloor}, {"startup", Startup},
+                {"startup_floor", StartupFloor}};
+  for (const Program& p : kPrograms)
+    for (const auto& kind : kKinds)
+      benchmark::RegisterBenchmark((std::string(p.name) + "/" + kind.what).c_str(), kind.body, p.desc)
+          ->Unit(benchmark::kMicrosecond);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::cout.flush();
+  for (const Program& p : kPrograms)
+    for (const char* measure : {"frame", "startup"}) {
+      const std::string base = std::string(p.name) + "/" + measure;
+      const double time = reporter.Time(base), floor = reporter.Time(base + "_floor");
+      char line[96];
+      if (time > 0 && floor > 0)
+        snprintf(line, sizeof line, "ratio %s %s %.2f", p.name, measure, time / floor);
+      else
+        snprintf(line, sizeof line, "ratio %s %s n/a", p.name, measure);
+      std::cout << line << "\n";
+    }
+  benchmark::Shutdown();
+  return 0;
+}
