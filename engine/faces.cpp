@@ -13,20 +13,59 @@ void SortFaces() {
     scene.faceKeys[f] = Add16(Add16(scene.viewVertices[face.a].z, scene.viewVertices[face.b].z),
                               scene.viewVertices[face.c].z);
   }
+#if defined(MASK13_LITERAL_FORMS)
+  OrderByBubblePasses(scene.faceKeys, scene.drawOrder, kFaceCount);
+#else
+  OrderByStableSort(scene.faceKeys, scene.drawOrder, kFaceCount);
+#endif
+}
+
+void OrderByBubblePasses(const int16_t* keys, uint16_t* order, int count) {
   // Bubble passes over the whole range until one makes no swap; only a
   // strictly smaller key moves back, so ties never change places.
   for (;;) {
     int swaps = 0;
-    for (int i = 0; i < kFaceCount - 1; ++i) {
-      const uint16_t p = scene.drawOrder[i], q = scene.drawOrder[i + 1];
-      if (scene.faceKeys[p] < scene.faceKeys[q]) {
-        scene.drawOrder[i] = q;
-        scene.drawOrder[i + 1] = p;
+    for (int i = 0; i < count - 1; ++i) {
+      const uint16_t p = order[i], q = order[i + 1];
+      if (keys[p] < keys[q]) {
+        order[i] = q;
+        order[i + 1] = p;
         ++swaps;
       }
     }
     if (swaps == 0) break;
   }
+}
+
+// Rising order of this digit is falling order of the signed key: flipping the
+// sign bit makes the order unsigned, flipping the rest reverses it.
+static inline uint8_t FallingDigit(int16_t key, int shift) {
+  return uint8_t((uint16_t(key) ^ 0x7FFF) >> shift);
+}
+
+// A least-significant-digit radix sort, low byte then high byte. Each pass is
+// stable, so entries with equal keys keep the order they came in, the only
+// thing the bubble passes keep for them too; both end sorted by falling key,
+// so both leave the same order.
+void OrderByStableSort(const int16_t* keys, uint16_t* order, int count) {
+  static uint16_t spare[kFaceCount];
+  uint16_t* from = order;
+  uint16_t* to = spare;
+  for (int shift = 0; shift < 16; shift += 8) {
+    uint8_t start[256] = {};  // count is at most 91, so every position fits a byte
+    for (int i = 0; i < count; ++i) ++start[FallingDigit(keys[from[i]], shift)];
+    uint8_t at = 0;
+    for (uint8_t& s : start) {
+      const uint8_t n = s;
+      s = at;
+      at = uint8_t(at + n);
+    }
+    for (int i = 0; i < count; ++i) to[start[FallingDigit(keys[from[i]], shift)]++] = from[i];
+    uint16_t* const t = from;
+    from = to;
+    to = t;
+  }
+  // Two passes: the result is back in order.
 }
 
 void DrawFaces() {

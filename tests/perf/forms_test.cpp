@@ -1,0 +1,86 @@
+// Each fast form of a hot loop against the literal form it stands for: the
+// same bytes, the same order, over tables of cases and many random inputs.
+#include <random>
+#include <vector>
+
+#include "engine/faces.h"
+#include "support.h"
+
+namespace mask13::test {
+namespace {
+
+// ---- Face order: bubble passes against the stable sort ----
+
+struct KeySet {
+  const char* what;
+  int count;
+  int lowest, highest;  // keys drawn from this range
+  bool shuffled;        // the order starts as a random permutation rather than 0..count-1
+};
+
+TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
+  const KeySet sets[] = {
+      {"mesh-like depths", kFaceCount, -203, 203, false},
+      {"few depths, many ties", kFaceCount, -2, 2, false},
+      {"all equal", kFaceCount, 7, 7, false},
+      {"whole 16-bit range", kFaceCount, -32768, 32767, false},
+      {"extremes only", kFaceCount, -32768, -32767, false},
+      {"ties from a shuffled start", kFaceCount, -3, 3, true},
+      {"wide keys from a shuffled start", kFaceCount, -32768, 32767, true},
+      {"one face", 1, -5, 5, false},
+      {"two faces", 2, -1, 1, false},
+      {"high byte only differs", kFaceCount, 0, 0, false},
+  };
+  std::mt19937 random(1234);
+  for (const KeySet& set : sets)
+    for (int trial = 0; trial < 200; ++trial) {
+      std::uniform_int_distribution<int> key(set.lowest, set.highest);
+      int16_t keys[kFaceCount];
+      for (int i = 0; i < set.count; ++i) keys[i] = int16_t(key(random));
+      if (set.lowest == 0 && set.highest == 0)  // equal low bytes, so only the second digit sorts
+        for (int i = 0; i < set.count; ++i) keys[i] = int16_t((int(random() % 200) - 100) * 256 + 0x34);
+      uint16_t bubble[kFaceCount], sorted[kFaceCount];
+      for (int i = 0; i < set.count; ++i) bubble[i] = uint16_t(i);
+      if (set.shuffled) std::shuffle(bubble, bubble + set.count, random);
+      std::copy(bubble, bubble + set.count, sorted);
+      OrderByBubblePasses(keys, bubble, set.count);
+      OrderByStableSort(keys, sorted, set.count);
+      ASSERT_TRUE(std::equal(bubble, bubble + set.count, sorted)) << set.what << ", trial " << trial;
+    }
+}
+
+// ---- Block moves: the library's move against the ascending word move ----
+
+class MoveForms : public MachineTest {};
+
+TEST_F(MoveForms, EveryOverlapLeavesWhatTheAscendingMoveLeaves) {
+  uint8_t* block = Bytes(cloudBlock);
+  struct Case {
+    int dst, src, words;
+  };
+  const Case cases[] = {
+      {0, 640, 15840},   // the cloud scroll: two rows up, overlapping
+      {0, 4, 100},       // one word down
+      {4, 0, 100},       // one word up: an ascending move repeats the first word
+      {12, 0, 100},      // three words up
+      {0, 0, 50},        // onto itself
+      {1000, 0, 200},    // apart
+      {0, 1000, 200},
+      {2, 0, 30},        // up by less than a word
+  };
+  std::vector<uint8_t> expected(65536);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 65536; ++i) block[i] = uint8_t(i * 7 + (i >> 8));
+    expected.assign(block, block + 65536);
+    for (int w = 0; w < c.words; ++w) {  // each word read whole, then written
+      uint8_t word[4];
+      memcpy(word, &expected[c.src + 4 * w], 4);
+      memcpy(&expected[c.dst + 4 * w], word, 4);
+    }
+    MoveDwords(block + c.dst, block + c.src, uint16_t(c.words));
+    ASSERT_EQ(0, memcmp(block, expected.data(), 65536)) << "from " << c.src << " to " << c.dst;
+  }
+}
+
+}  // namespace
+}  // namespace mask13::test
