@@ -1,0 +1,29 @@
+// envface, litface and depthface on the desktop: the effect on its own thread
+// against the desktop's PC, the window on the main thread.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/driver.h"
+#include "host/host.h"
+
+namespace mask13::desktop {
+
+struct Outcome {
+  uint8_t status = 0;
+  std::string out;  // standard output: the exit text (UTF-8)
+  std::string err;  // standard error: the one line of a failed start
+};
+
+// One run of a program in a window, from opening the window to closing it.
+// The text is gathered, not written, so that it follows the window's closing
+// as the exit text follows the return to text mode. `faults` is the host's
+// test seam.
+Outcome Run(const ProgramDesc& desc, host::Faults faults = {});
+
+// The whole program: signals, Run, then the text to standard output and
+// standard error. Returns the exit status.
+int Main(const ProgramDesc& desc);
+
+}  // namespace mask13::desktop
