@@ -9,14 +9,37 @@ namespace mask13 {
 NoiseState noiseState;
 uint16_t cloudBlock;
 
-int16_t NextNoise() {
-  const uint16_t step = noiseState.stepWord;
-  const uint16_t t = uint16_t(noiseState.mixWord + step);
-  noiseState.mixWord = Rotl16(t, step & 15);
-  noiseState.stepWord = Rotr16(uint16_t(step + 0x1902), 1);
-  const int16_t u = int16_t(noiseState.mixWord + noiseState.stepWord);
+namespace {
+
+// One step of the generator on its two words, wherever they are held.
+inline int16_t NoiseStep(uint16_t& mixWord, uint16_t& stepWord) {
+  const uint16_t step = stepWord;
+  const uint16_t t = uint16_t(mixWord + step);
+  mixWord = Rotl16(t, step & 15);
+  stepWord = Rotr16(uint16_t(step + 0x1902), 1);
+  const int16_t u = int16_t(mixWord + stepWord);
   return int16_t(Sar16(u, 12) + 1);
 }
+
+// Makes one row of the picture from the row above it, as a pass makes rows 198
+// and 199: each pixel the mean of the two above it plus noise, the last pixel
+// taking its second source from the first pixel of its own row.
+void MakeCloudRow(FarDst cloud, int row, int above) {
+  uint8_t MASK13_SEG_DST* out = cloud + row * kFrameWidth;
+  const uint8_t MASK13_SEG_DST* up = cloud + above * kFrameWidth;
+  // The words live in locals while the row is made: a byte store could
+  // otherwise be any byte of them, and they would go back to memory every pixel.
+  uint16_t mixWord = noiseState.mixWord, stepWord = noiseState.stepWord;
+  for (int x = 0; x < kFrameWidth - 1; ++x)
+    out[x] = uint8_t(((up[x] + up[x + 1]) >> 1) + NoiseStep(mixWord, stepWord));
+  out[kFrameWidth - 1] =
+      uint8_t(((up[kFrameWidth - 1] + out[0]) >> 1) + NoiseStep(mixWord, stepWord));
+  noiseState = {mixWord, stepWord};
+}
+
+}  // namespace
+
+int16_t NextNoise() { return NoiseStep(noiseState.mixWord, noiseState.stepWord); }
 
 void ClearCloudSeedRow() {
   FarDst cloud = platform::BindDst(cloudBlock);
@@ -28,19 +51,35 @@ void CloudPass() {
   FarSrc src = platform::BindSrc(cloudBlock);
   // Rows 2..199 move up to 0..197; ascending, so each word is read before it is overwritten.
   MoveDwords(dst, src + 2 * kFrameWidth, (kFrameBytes - 2 * kFrameWidth) / 4);
-  // Rows 198 and 199, each pixel from the two above it. The last pixel of a row
-  // takes its second source from the first pixel of its own row, already made,
-  // so the sources are read through the same binding that writes them.
-  for (int p = kFrameBytes - 2 * kFrameWidth; p < kFrameBytes; ++p) {
-    const int a = dst[p - 320];
-    const int b = dst[p - 319];
-    const int h = (a + b) >> 1;
-    dst[p] = uint8_t(h + NextNoise());
-  }
+  // Row 198 from row 197 after the move, then row 199 from the row 198 just made.
+  // The sources are read through the same binding that writes them.
+  MakeCloudRow(dst, kFrameHeight - 2, kFrameHeight - 3);
+  MakeCloudRow(dst, kFrameHeight - 1, kFrameHeight - 2);
+}
+
+void BuildCloudImageByPasses() {
+  for (int pass = 0; pass < kCloudPasses; ++pass) CloudPass();
 }
 
 void BuildCloudImage() {
-  for (int pass = 0; pass < kCloudPasses; ++pass) CloudPass();
+#if defined(MASK13_LITERAL_FORMS)
+  BuildCloudImageByPasses();
+#else
+  // The passes make 210 rows, each from the one made before it (the first from
+  // the block's last row), and keep the last 200, the newest at the bottom. So
+  // each row is made once, where the passes leave it, with the noise in the same
+  // order; the first ten, which scroll out again, are made in rows 190..199 and
+  // overwritten by the last ten.
+  constexpr int kRowsMade = 2 * kCloudPasses;
+  constexpr int kRowsLost = kRowsMade - kFrameHeight;
+  FarDst cloud = platform::BindDst(cloudBlock);
+  int above = kFrameHeight - 1;
+  for (int made = 0; made < kRowsMade; ++made) {
+    const int row = (made + kFrameHeight - kRowsLost) % kFrameHeight;
+    MakeCloudRow(cloud, row, above);
+    above = row;
+  }
+#endif
 }
 
 void DrawBackground() {

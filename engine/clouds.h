@@ -22,8 +22,11 @@ int16_t NextNoise();
 void ClearCloudSeedRow();
 // One pass: the picture moves up two rows and two new rows are made at the bottom.
 void CloudPass();
-// The 105 passes of start-up.
+// The 105 passes of start-up: each new row made once, where the passes leave it.
 void BuildCloudImage();
+// The same picture by 105 calls of CloudPass, the form that moves the picture
+// up every pass; builds defining MASK13_LITERAL_FORMS carry this one.
+void BuildCloudImageByPasses();
 // Copies the CloudImage over the whole back buffer. Every frame, before the faces.
 void DrawBackground();
 

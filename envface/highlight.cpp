@@ -12,19 +12,49 @@ namespace mask13::envface {
 
 uint16_t textureBlock;
 
-void BuildHighlightTexture() {
+namespace {
+
+// The texel at distance d (0..90) from the spot's centre over a cloud byte.
+inline uint8_t HighlightTexel(int32_t d, uint8_t cloudByte) {
+  const uint8_t s = uint8_t(sineTable[d]);
+  const uint8_t t = uint8_t(uint8_t(~s) - 20);  // 235 - s, wrapping to 255..236 past s = 235
+  const uint16_t texel = uint16_t(t + (cloudByte >> 1));  // at most 382
+  // Above 255, bit 8 is set and spreads over the low byte: 255, with no branch.
+  return uint8_t(texel | -(texel >> 8));
+}
+
+}  // namespace
+
+void BuildHighlightTextureByRoots() {
   FarDst texture = platform::BindDst(textureBlock);
   FarSrc cloud = platform::BindSrc(cloudBlock);
   for (int32_t y = 0; y < kTextureSize; ++y)
     for (int32_t x = 0; x < kTextureSize; ++x) {
       const int32_t dx = 64 - x, dy = 64 - y;  // the spot's centre is texel (64, 64)
       const int32_t d = isqrt(dx * dx + dy * dy);  // 0..90
-      const uint8_t s = uint8_t(sineTable[d]);
-      const uint8_t t = uint8_t(uint8_t(~s) - 20);  // 235 - s, wrapping to 255..236 past s = 235
-      const uint16_t k = cloud[y * kFrameWidth + x] >> 1;
-      const uint16_t texel = uint16_t(t + k);
-      texture[y * kTextureSize + x] = texel > 255 ? 255 : uint8_t(texel);
+      texture[y * kTextureSize + x] = HighlightTexel(d, cloud[y * kFrameWidth + x]);
     }
+}
+
+void BuildHighlightTexture() {
+#if defined(MASK13_LITERAL_FORMS)
+  BuildHighlightTextureByRoots();
+#else
+  FarDst texture = platform::BindDst(textureBlock);
+  FarSrc cloud = platform::BindSrc(cloudBlock);
+  for (int32_t y = 0; y < kTextureSize; ++y) {
+    const int32_t dy = 64 - y;
+    int32_t d = isqrt(64 * 64 + dy * dy);  // the distance of column 0
+    for (int32_t x = 0; x < kTextureSize; ++x) {
+      const int32_t dx = 64 - x, n = dx * dx + dy * dy;
+      // One column on, the distance changes by at most 1, so the root is d - 1,
+      // d or d + 1; kept to d * d <= n < (d + 1) * (d + 1), d is isqrt(n).
+      d += (d + 1) * (d + 1) <= n;
+      d -= d * d > n;
+      texture[y * kTextureSize + x] = HighlightTexel(d, cloud[y * kFrameWidth + x]);
+    }
+  }
+#endif
 }
 
 void ComputeTextureCoords() {

@@ -3,7 +3,10 @@
 #include <random>
 #include <vector>
 
+#include "engine/clouds.h"
 #include "engine/faces.h"
+#include "engine/sine.h"
+#include "envface/highlight.h"
 #include "support.h"
 
 namespace mask13::test {
@@ -79,6 +82,68 @@ TEST_F(MoveForms, EveryOverlapLeavesWhatTheAscendingMoveLeaves) {
     }
     MoveDwords(block + c.dst, block + c.src, uint16_t(c.words));
     ASSERT_EQ(0, memcmp(block, expected.data(), 65536)) << "from " << c.src << " to " << c.dst;
+  }
+}
+
+// ---- Start-up: the cloud rows made once against 105 scrolling passes ----
+
+class StartupForms : public MachineTest {
+ protected:
+  // The whole block, the 1,536 bytes past the picture included.
+  void FillCloudBlock(std::mt19937& random) {
+    uint8_t* cloud = Bytes(cloudBlock);
+    for (int i = 0; i < 65536; ++i) cloud[i] = uint8_t(random());
+  }
+  std::vector<uint8_t> CloudBlock() { return {Bytes(cloudBlock), Bytes(cloudBlock) + 65536}; }
+};
+
+TEST_F(StartupForms, CloudRowsMadeOnceGiveThePicturesOfThePasses) {
+  std::mt19937 random(99);
+  struct Start {
+    const char* what;
+    bool clearSeedRow;
+    NoiseState noise;
+  };
+  const Start starts[] = {
+      {"the start-up's own", true, {0, 0}},
+      {"whatever the block held", false, {0, 0}},
+      {"a generator already run on", false, {0x1902, 0x92C1}},
+      {"both words set", false, {0xFFFF, 0x8001}},
+  };
+  for (const Start& start : starts)
+    for (int trial = 0; trial < 3; ++trial) {
+      FillCloudBlock(random);
+      if (start.clearSeedRow) ClearCloudSeedRow();
+      const std::vector<uint8_t> before = CloudBlock();
+      noiseState = start.noise;
+      BuildCloudImageByPasses();
+      const std::vector<uint8_t> byPasses = CloudBlock();
+      const NoiseState afterPasses = noiseState;
+
+      memcpy(Bytes(cloudBlock), before.data(), before.size());
+      noiseState = start.noise;
+      BuildCloudImage();
+      EXPECT_EQ(CloudBlock(), byPasses) << start.what << ", trial " << trial;
+      EXPECT_EQ(noiseState.mixWord, afterPasses.mixWord) << start.what;
+      EXPECT_EQ(noiseState.stepWord, afterPasses.stepWord) << start.what;
+    }
+}
+
+TEST_F(StartupForms, RootsFollowedAlongTheRowsGiveTheTextureOfOneRootPerTexel) {
+  BuildSineTable();
+  std::mt19937 random(7);
+  uint8_t* cloud = Bytes(cloudBlock);
+  uint8_t* texture = Bytes(envface::textureBlock);
+  // Bright clouds saturate most texels, dark ones none, noise some of each.
+  for (int fill : {-1, 0x00, 0xFF, 80}) {
+    for (int i = 0; i < kFrameBytes; ++i) cloud[i] = fill < 0 ? uint8_t(random()) : uint8_t(fill);
+    memset(texture, 0x5A, envface::kTextureBytes);
+    envface::BuildHighlightTextureByRoots();
+    const std::vector<uint8_t> byRoots(texture, texture + envface::kTextureBytes);
+    memset(texture, 0xA5, envface::kTextureBytes);
+    envface::BuildHighlightTexture();
+    EXPECT_EQ(std::vector<uint8_t>(texture, texture + envface::kTextureBytes), byRoots)
+        << "clouds filled with " << fill;
   }
 }
 
