@@ -10,5 +10,5 @@ case "$program" in
 esac
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target "$program"
+cmake --build --preset default --target "desktop_$program"
 exec build/bin/"$program"
