@@ -181,7 +181,7 @@ void OutPort(uint16_t port, uint8_t value) {
     m.dac[m.dacIndex * 3 + m.dacComponent] = value & 0x3F;
     if (++m.dacComponent == 3) {
       m.dacComponent = 0;
-      ++m.dacIndex;
+      m.dacIndex = uint8_t(m.dacIndex + 1);  // after entry 255 it wraps to 0, as the DAC's index does
     }
   }
 }

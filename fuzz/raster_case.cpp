@@ -1,0 +1,139 @@
+#include "raster_case.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "engine/display.h"
+#include "engine/raster.h"
+#include "envface/textured_raster.h"
+#include "guarded_machine.h"
+
+namespace mask13::fuzz {
+namespace {
+
+struct Words {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 1;  // after the byte of modes
+  uint32_t Next() {
+    uint32_t w = 0;
+    for (int i = 0; i < 4; ++i, ++at) w |= uint32_t(at < size ? data[at] : 0) << (8 * i);
+    return w;
+  }
+};
+
+int32_t As16(int32_t v) { return int32_t(uint16_t(v)); }
+
+void DecodeVertex(int mode, Words& w, int32_t& x, int32_t& y) {
+  const uint32_t wx = w.Next(), wy = w.Next();
+  switch (mode) {
+    case 0: x = int32_t(wx); y = int32_t(wy); break;
+    case 1: x = int32_t(1 + wx % 318); y = int32_t(wy % 201); break;
+    case 2: x = As16(int32_t(wx % 336) - 8); y = As16(int32_t(wy % 216) - 8); break;
+    default: x = As16(int32_t(wx)); y = As16(int32_t(wy)); break;
+  }
+}
+
+int32_t DecodeAttribute(int mode, uint32_t w, bool texel) {
+  switch (mode) {
+    case 0: return int32_t(w);
+    case 1: return int32_t(texel ? w % 128 : w % 256);
+    case 2: return texel ? As16(int32_t(w % 140) - 6) : As16(int32_t(w));
+    default: return As16(int32_t(w));
+  }
+}
+
+// After both have drawn: the guards, then the back buffer pixel by pixel.
+std::string Verdict(const uint8_t* expected, const Rendering& reference, bool within) {
+  std::string problem = Intrusions();
+  if (!problem.empty()) return problem;
+  const uint8_t* got = BackBytes();
+  if (memcmp(got, expected, kFrameBytes) != 0) {
+    int i = 0;
+    while (got[i] == expected[i]) ++i;
+    char line[128];
+    snprintf(line, sizeof line, "pixel (%d, %d) is %u where the rules give %u%s", i % kFrameWidth,
+             i / kFrameWidth, got[i], expected[i],
+             got[i] == BackgroundByte(i) ? " (left as the background)" : "");
+    return line;
+  }
+  char line[128];
+  if (reference.texelsOutsideTexture) {
+    snprintf(line, sizeof line, "the rules read %lld texels outside the texture",
+             (long long)reference.texelsOutsideTexture);
+    return line;
+  }
+  if (within && reference.pixelsOutsideFrame) {
+    snprintf(line, sizeof line, "within the limits the rules place %lld pixels outside the frame",
+             (long long)reference.pixelsOutsideFrame);
+    return line;
+  }
+  return "";
+}
+
+uint8_t expected[kFrameBytes];
+
+}  // namespace
+
+ShadedInput DecodeShaded(const uint8_t* data, size_t size) {
+  const int modes = size ? data[0] : 0;
+  Words w{data, size};
+  ShadedInput in;
+  for (int i = 0; i < 3; ++i) DecodeVertex((modes >> (2 * i)) & 3, w, in.x[i], in.y[i]);
+  for (int i = 0; i < 3; ++i) in.shade[i] = DecodeAttribute(modes >> 6, w.Next(), false);
+  return in;
+}
+
+TexturedInput DecodeTextured(const uint8_t* data, size_t size) {
+  const int modes = size ? data[0] : 0;
+  Words w{data, size};
+  TexturedInput in;
+  for (int i = 0; i < 3; ++i) DecodeVertex((modes >> (2 * i)) & 3, w, in.x[i], in.y[i]);
+  for (int i = 0; i < 3; ++i) {
+    in.u[i] = DecodeAttribute(modes >> 6, w.Next(), true);
+    in.v[i] = DecodeAttribute(modes >> 6, w.Next(), true);
+  }
+  return in;
+}
+
+std::string CheckShaded(const ShadedInput& in) {
+  PrepareMachine();
+  memcpy(expected, BackBytes(), kFrameBytes);
+  const Rendering reference = DrawShadedReference(in, expected);
+  ShadedRaster& r = shadedRaster;
+  r.x0 = in.x[0]; r.y0 = in.y[0]; r.shade0 = in.shade[0];
+  r.x1 = in.x[1]; r.y1 = in.y[1]; r.shade1 = in.shade[1];
+  r.x2 = in.x[2]; r.y2 = in.y[2]; r.shade2 = in.shade[2];
+  DrawShadedTriangle();
+  return Verdict(expected, reference, WithinLimits(in));
+}
+
+std::string CheckTextured(const TexturedInput& in) {
+  PrepareMachine();
+  memcpy(expected, BackBytes(), kFrameBytes);
+  const Rendering reference = DrawTexturedReference(in, TextureBytes(), expected);
+  envface::TexturedRaster& r = envface::texturedRaster;
+  r.x0 = in.x[0]; r.y0 = in.y[0]; r.texU0 = in.u[0]; r.texV0 = in.v[0];
+  r.x1 = in.x[1]; r.y1 = in.y[1]; r.texU1 = in.u[1]; r.texV1 = in.v[1];
+  r.x2 = in.x[2]; r.y2 = in.y[2]; r.texU2 = in.u[2]; r.texV2 = in.v[2];
+  envface::DrawTexturedTriangle();
+  return Verdict(expected, reference, WithinLimits(in));
+}
+
+std::string Describe(const ShadedInput& in) {
+  char line[200];
+  snprintf(line, sizeof line, "shaded triangle {{%d, %d, %d}, {%d, %d, %d}, {%d, %d, %d}} (x, y, shade)",
+           in.x[0], in.x[1], in.x[2], in.y[0], in.y[1], in.y[2], in.shade[0], in.shade[1], in.shade[2]);
+  return line;
+}
+
+std::string Describe(const TexturedInput& in) {
+  char line[240];
+  snprintf(line, sizeof line,
+           "textured triangle {{%d, %d, %d}, {%d, %d, %d}, {%d, %d, %d}, {%d, %d, %d}} (x, y, u, v)",
+           in.x[0], in.x[1], in.x[2], in.y[0], in.y[1], in.y[2], in.u[0], in.u[1], in.u[2], in.v[0],
+           in.v[1], in.v[2]);
+  return line;
+}
+
+}  // namespace mask13::fuzz
