@@ -1,0 +1,605 @@
+#!/usr/bin/env python3
+"""The DOS programs in DOSBox, held to what the host build shows and says.
+
+  dosbox_test.py [paths] --work DIR run PROGRAM
+      PROGRAM's effect with standard output in a file: screenshots taken with
+      Ctrl+F5 must equal frames of the host capture, a key must end it, the
+      file must hold the exit text. Then a keystroke waiting at the start (one
+      frame, then the exit text on the cleared screen), then every memory
+      request refused in turn under LOADFIX, and just enough memory.
+  dosbox_test.py [paths] --work DIR no-vga
+      All three programs on an EGA: each ends with its message, in text mode.
+
+DOSBox runs under its own Xvfb; xdotool is the keyboard. Inside DOSBox, C: is
+the build's DOS folder and D: the work folder, where PROBE.COM (the test's
+helper) and the batch files live and every result is written.
+"""
+import argparse
+import hashlib
+import json
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+IMAGES = {'envface': 'ENVFACE.COM', 'litface': 'LITFACE.COM', 'depthface': 'DEPTHFAC.COM'}
+EXIT_TEXT_BYTES = 475  # before the "$"
+PARAGRAPH = 16
+
+
+class Failure(Exception):
+    pass
+
+
+# --- PNG, as DOSBox and facecap write it: 8-bit indexed -----------------------
+
+def read_indexed_png(path):
+    """(width, height, palette as 768 bytes, pixels as width x height bytes)."""
+    data = open(path, 'rb').read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise Failure(f'{path}: not a PNG')
+    pos, idat, palette, header = 8, [], b'', None
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'PLTE':
+            palette = body
+        elif kind == b'IDAT':
+            idat.append(body)
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour != 3 or interlace != 0:
+        raise Failure(f'{path}: not an 8-bit indexed PNG (depth {depth}, colour type {colour})')
+    raw = zlib.decompress(b''.join(idat))
+    rows, prior = [], bytearray(width)
+    for y in range(height):
+        start = y * (width + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
+        for x in range(width if kind else 0):  # one byte per pixel: the left neighbour is x - 1
+            a = row[x - 1] if x else 0
+            b, c = prior[x], (prior[x - 1] if x else 0)
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            elif kind != 0:
+                raise Failure(f'{path}: unknown PNG filter {kind}')
+        rows.append(bytes(row))
+        prior = row
+    return width, height, palette.ljust(768, b'\0')[:768], b''.join(rows)
+
+
+# --- DOSBox under Xvfb -------------------------------------------------------
+
+def dos_lines(*lines):
+    return ''.join(line + '\r\n' for line in lines).encode('ascii')
+
+
+class Dosbox:
+    """One DOSBox session that runs D:\\RUN.BAT and ends with its EXIT."""
+
+    def __init__(self, work, dos_dir, machine):
+        self.work, self.cap, self.d = work, os.path.join(work, 'cap'), os.path.join(work, 'd')
+        os.makedirs(self.cap)
+        self.conf = os.path.join(work, 'dosbox.conf')
+        with open(self.conf, 'w') as f:
+            f.write(CONF.format(machine=machine, captures=self.cap, dos=dos_dir, d=self.d))
+        self.xvfb = self.dosbox = self.log = self.window = None
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.close(at_once=True)
+            raise
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        # After a failure the batch may never reach its EXIT: no grace then.
+        self.close(at_once=kind is not None)
+
+    def start(self):
+        self.log = open(os.path.join(self.work, 'dosbox.log'), 'wb')
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+            pass_fds=[write_end], stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b''
+        deadline = time.monotonic() + 30
+        while not number.endswith(b'\n'):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b''
+            if not chunk:
+                os.close(read_end)
+                raise Failure('Xvfb did not start (see dosbox.log)')
+            number += chunk
+        os.close(read_end)
+        self.env = dict(os.environ, DISPLAY=':' + number.decode().strip(), HOME=self.work,
+                        SDL_AUDIODRIVER='dummy')
+        self.dosbox = subprocess.Popen(['dosbox', '-conf', self.conf], env=self.env, cwd=self.work,
+                                       stdout=self.log, stderr=self.log)
+
+    def find_window(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = subprocess.run(['xdotool', 'search', '--name', 'DOSBox'], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                self.window = found[0]
+                return
+            self.check_running()
+            time.sleep(0.2)
+        raise Failure('no DOSBox window appeared')
+
+    def check_running(self):
+        if self.dosbox.poll() is not None:
+            raise Failure(f'DOSBox ended early with status {self.dosbox.returncode} (see dosbox.log)')
+
+    def key(self, key):
+        subprocess.run(['xdotool', 'key', '--window', self.window, key], env=self.env, check=True,
+                       stdout=self.log, stderr=self.log)
+
+    def screenshot(self, timeout=10):
+        """Path of the PNG that Ctrl+F5 wrote, or None."""
+        before = set(os.listdir(self.cap))
+        self.key('ctrl+F5')
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for name in sorted(set(os.listdir(self.cap)) - before):
+                path = os.path.join(self.cap, name)
+                with open(path, 'rb') as f:
+                    data = f.read()
+                if data[-12:-4] == b'\0\0\0\0IEND':  # written to its end
+                    return path
+            self.check_running()
+            time.sleep(0.05)
+        return None
+
+    def wait_file(self, name, timeout):
+        path = os.path.join(self.d, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                time.sleep(0.2)  # DOSBox has closed it: the batch goes on only after the write
+                return path
+            self.check_running()
+            time.sleep(0.1)
+        raise Failure(f'D:\\{name} did not appear within {timeout} s: the batch is stuck')
+
+    def close(self, at_once):
+        """DOSBox ends by the batch's EXIT (or is killed), then Xvfb goes."""
+        for process, grace in ((self.dosbox, 0 if at_once else 15), (self.xvfb, 5)):
+            if process is None:
+                continue
+            if process is self.xvfb:
+                process.terminate()
+            try:
+                process.wait(grace)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        if self.log:
+            self.log.close()
+
+
+CONF = """\
+[sdl]
+fullscreen=false
+output=surface
+autolock=false
+waitonerror=false
+[dosbox]
+machine={machine}
+captures={captures}
+memsize=16
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 150000
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[autoexec]
+mount c "{dos}"
+mount d "{d}"
+d:
+RUN.BAT
+"""
+
+# Records the exit code of the program before it as D:\\name.RC: RC0, RC1 or RC2+.
+RC_BAT = dos_lines(
+    '@echo off',
+    'if errorlevel 1 goto nonzero',
+    'echo RC0> D:\\%1.RC',
+    'goto end',
+    ':nonzero',
+    'if errorlevel 2 goto more',
+    'echo RC1> D:\\%1.RC',
+    'goto end',
+    ':more',
+    'echo RC2+> D:\\%1.RC',
+    ':end')
+
+
+# --- What a run left behind --------------------------------------------------
+
+class Results:
+    def __init__(self, d):
+        self.d = d
+        self.failures = []
+
+    def read(self, name):
+        path = os.path.join(self.d, name)
+        return open(path, 'rb').read() if os.path.exists(path) else None
+
+    def check(self, ok, message):
+        if not ok:
+            self.failures.append(message)
+        return ok
+
+    def rc(self, name):
+        text = self.read(name + '.RC')
+        return text.strip().decode() if text is not None else 'no exit code recorded'
+
+    def expect_rc(self, name, wanted, what):
+        got = self.rc(name)
+        self.check(got == wanted, f'{what}: exit code {got}, wanted {wanted}')
+
+    def screen(self, name):
+        """(mode, 25 rows without trailing spaces) from PROBE SCREEN."""
+        text = self.read(name + '.SCR')
+        if text is None:
+            return None, []
+        lines = text.split(b'\r\n')
+        mode = lines[0].decode('latin-1').strip()
+        return mode, [row.rstrip(b' \0') for row in lines[1:26]]
+
+
+def exit_text_rows(exit_text):
+    return exit_text.split(b'\r\n')[:-1]  # the text ends with CR LF
+
+
+def nearest_frames(facecap, program, scratch, shots):
+    """For shots that equal no frame: the host frame sharing the most rows with each, as a
+    hint of what went wrong (a torn copy shares rows with two neighbouring frames)."""
+    png_dir = os.path.join(scratch, 'host-cycle')
+    subprocess.run([facecap, program, '--png', png_dir], check=True)
+    host = [read_indexed_png(os.path.join(png_dir, f'{program}_{k:04d}.png'))[3] for k in range(360)]
+    notes = []
+    for path in shots:
+        pixels = read_indexed_png(path)[3]
+        rows = [pixels[y * 320:(y + 1) * 320] for y in range(200)]
+        shared = [sum(rows[y] == frame[y * 320:(y + 1) * 320] for y in range(200)) for frame in host]
+        best = max(range(360), key=shared.__getitem__)
+        differ = sum(a != b for a, b in zip(pixels, host[best]))
+        notes.append(f'{os.path.basename(path)}: nearest host frame {best} shares {shared[best]} '
+                     f'of 200 rows; {differ} pixels differ')
+    return notes
+
+
+def host_frames(facecap, program, scratch):
+    """{sha256 of the 64,000 index bytes: frame} for the 360-frame cycle, and the 6-bit DAC."""
+    out = subprocess.run([facecap, program, '--hashes'], capture_output=True, text=True, check=True)
+    frames = {}
+    for line in out.stdout.splitlines():
+        k, digest = line.split()
+        frames.setdefault(digest, int(k))
+    png_dir = os.path.join(scratch, 'host')
+    subprocess.run([facecap, program, '--frames', '1', '--png', png_dir], check=True)
+    _, _, palette, _ = read_indexed_png(os.path.join(png_dir, f'{program}_0000.png'))
+    return frames, bytes(v >> 2 for v in palette)
+
+
+# --- The memory cases ---------------------------------------------------------
+
+def memory_thresholds(expect):
+    """Paragraphs the program's block must have for each request to be granted: the
+    resize first, then each allocation with its own control block of one paragraph."""
+    thresholds = [expect['own']]
+    for paragraphs in expect['blocks']:
+        thresholds.append(thresholds[-1] + 1 + paragraphs)
+    return thresholds
+
+
+def outcome(block, thresholds):
+    """The first request refused with a block of this size, or None when all are granted."""
+    for request, need in enumerate(thresholds):
+        if block < need:
+            return request
+    return None
+
+
+MARGIN = 4  # paragraphs kept from every threshold: the environment copy may differ a little
+
+
+def memory_cases(expect, block_after_1kb, image_bytes):
+    """(name, LOADFIX size in KB, predicted block) for each refusal, for just enough,
+    and for a block that holds the program's file but not its variables and stack.
+    Each KB more that LOADFIX takes is a KB less for the program."""
+    def block_after(kb):
+        return block_after_1kb - (kb - 1) * 1024 // PARAGRAPH
+
+    def kb_for(block):
+        return max(1, 1 + round((block_after_1kb - block) * PARAGRAPH / 1024))
+
+    thresholds = memory_thresholds(expect)
+    cases = []
+    for request, need in enumerate(thresholds):
+        low = thresholds[request - 1] if request else need // 2
+        cases.append((f'M{request}', kb_for((low + need) // 2)))
+    need = thresholds[-1]
+    enough = max(kb for kb in range(1, 640) if block_after(kb) >= need + MARGIN)
+    short = enough + 1 if block_after(enough + 1) <= need - MARGIN else enough + 2
+    cases.append(('MSHORT', short))
+    cases.append(('MENOUGH', enough))
+    # The segment prefix and the file, and 1.5 KB more: the 4 KB stack alone does not fit.
+    cases.append(('MROOM', kb_for((256 + image_bytes) // PARAGRAPH + 96)))
+    return [(name, kb, block_after(kb)) for name, kb in cases]
+
+
+def memory_batch(image, cases):
+    # Every case starts with a keystroke waiting: a run that got its memory draws one
+    # frame and ends, instead of waiting for a key that never comes.
+    lines = ['@echo off']
+    for name, kb, _ in cases:
+        lines += [f'LOADFIX -{kb} > NUL',
+                  f'PROBE BLOCK > D:\\{name}.BLK',
+                  'cls',
+                  f'echo MARK-{name}',
+                  'PROBE KEY',
+                  f'C:\\{image} > D:\\{name}.OUT',
+                  f'call D:\\RC.BAT {name}',
+                  f'PROBE SCREEN > D:\\{name}.SCR',
+                  'PROBE WAITING',
+                  f'call D:\\RC.BAT {name}K',
+                  'LOADFIX -F > NUL']
+    return dos_lines(*lines)
+
+
+def check_refusal(results, name, wanted_line, what):
+    """The run ended before the mode switch: the marker echoed before it is still on the
+    screen, the screen is still in text mode, the line follows the marker, and the
+    keystroke put there before the run still waits (the shut-down would have taken it)."""
+    results.expect_rc(name, 'RC1', what)
+    results.expect_rc(name + 'K', 'RC1', f'{what}: the keystroke waiting before the run')
+    mode, rows = results.screen(name)
+    results.check(mode == 'MODE 03', f'{what}: video mode afterwards {mode}, wanted MODE 03')
+    marker = f'MARK-{name}'.encode()
+    if results.check(marker in rows, f'{what}: the screen was cleared (a mode switch?): {rows}'):
+        after = [r for r in rows[rows.index(marker) + 1:] if r]
+        results.check(after[:1] == [wanted_line.encode()],
+                      f'{what}: the screen shows {after[:2]}, wanted [{wanted_line!r}]')
+    out = results.read(name + '.OUT')
+    results.check(out == b'', f'{what}: standard output got {out!r}, wanted nothing')
+
+
+# --- The two sessions ---------------------------------------------------------
+
+def run_program(args, program, work):
+    image = IMAGES[program]
+    expect = json.loads(subprocess.run([args.dosexpect, program], capture_output=True,
+                                       check=True).stdout)
+    exit_text = bytes.fromhex(expect['exitText'])
+    if len(exit_text) != EXIT_TEXT_BYTES:
+        raise Failure(f'the host exit text has {len(exit_text)} bytes, wanted {EXIT_TEXT_BYTES}')
+    frames, dac = host_frames(args.facecap, program, work)
+
+    d = os.path.join(work, 'd')
+    os.makedirs(d)
+    shutil.copy(args.probe, os.path.join(d, 'PROBE.COM'))
+    open(os.path.join(d, 'RC.BAT'), 'wb').write(RC_BAT)
+    open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(
+        '@echo off',
+        # The first LOADFIX -F also frees a few paragraphs DOSBox held from its start, so
+        # the program's block after LOADFIX -N is measured after one round.
+        'LOADFIX -1 > NUL',
+        'LOADFIX -F > NUL',
+        'LOADFIX -1 > NUL',
+        'PROBE BLOCK > D:\\BLOCK.TXT',
+        'LOADFIX -F > NUL',
+        # A: the effect until the test's key, standard output into a file. Its blocks
+        # come with junk from an earlier program, so only what the program writes counts.
+        'PROBE FILL',
+        f'C:\\{image} > D:\\A.OUT',
+        'call D:\\RC.BAT A',
+        'PROBE WAITING',
+        'call D:\\RC.BAT AK',
+        'PROBE SCREEN > D:\\A.SCR',
+        # B: a keystroke already waiting at the start; standard output on the screen.
+        'echo MARK-B',
+        'PROBE KEY',
+        f'C:\\{image}',
+        'call D:\\RC.BAT B',
+        'PROBE WAITING',
+        'call D:\\RC.BAT BK',
+        'PROBE SCREEN > D:\\B.SCR',
+        # C: the memory cases, written once the size of a program's block is known.
+        'call D:\\MEMORY.BAT',
+        'echo done> D:\\DONE.TXT',
+        'exit'))
+
+    results = Results(d)
+    shots = []
+    with Dosbox(work, args.dos_dir, 'svga_s3') as box:
+        box.find_window()
+        block_after_1kb = int(open(box.wait_file('BLOCK.TXT', 60), 'rb').read().strip(), 16)
+        cases = memory_cases(expect, block_after_1kb,
+                             os.path.getsize(os.path.join(args.dos_dir, image)))
+        open(os.path.join(d, 'MEMORY.BAT'), 'wb').write(memory_batch(image, cases))
+
+        # Wait for the effect: text-mode screenshots come at another size.
+        deadline = time.monotonic() + 60
+        while True:
+            shot = box.screenshot()
+            if shot and read_indexed_png(shot)[:2] == (320, 200):
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f'{image} never showed a 320 x 200 picture')
+            time.sleep(0.2)
+        # A shot can catch the screen while the back buffer is copied to it (a torn
+        # picture), so several are taken; at least one must be a whole frame.
+        while True:
+            if shot:
+                width, height, palette, pixels = read_indexed_png(shot)
+                digest = hashlib.sha256(pixels).hexdigest()
+                shots.append((shot, (width, height), frames.get(digest),
+                              bytes(v >> 2 for v in palette) == dac))
+            matched = [s for s in shots if s[2] is not None]
+            if (matched and len(shots) >= 4) or len(shots) >= 16:
+                break
+            time.sleep(0.15)
+            shot = box.screenshot()
+        box.key('space')
+        box.wait_file('A.RC', 30)
+        box.wait_file('DONE.TXT', 120)
+
+    for path, size, frame, palette_ok in shots:
+        name = os.path.basename(path)
+        print(f'  {name}: {size[0]} x {size[1]}, '
+              + (f'host frame {frame}' if frame is not None else 'no host frame'))
+        results.check(size == (320, 200) and palette_ok,
+                      f'{name}: {size} or its palette differs from the host DAC')
+    if not results.check(any(s[2] is not None for s in shots),
+                         f'none of {len(shots)} screenshots equals a frame of the host capture'):
+        for note in nearest_frames(args.facecap, program, work, [s[0] for s in shots[:3]]):
+            print('  ' + note)
+
+    # A: ended by the key, the exit text in the file, nothing of it on the screen.
+    results.expect_rc('A', 'RC0', 'run ended by a key')
+    out = results.read('A.OUT')
+    results.check(out == exit_text, f'A.OUT holds {len(out or b"")} bytes, not the '
+                  f'{EXIT_TEXT_BYTES} of the exit text')
+    results.expect_rc('AK', 'RC0', 'the ending keystroke left in the BIOS buffer')
+    mode, rows = results.screen('A')
+    results.check(mode == 'MODE 03' and not any(rows),
+                  f'after a redirected run the screen shows {mode} {[r for r in rows if r]}')
+
+    # B: one frame, then the exit text at the top left of the cleared text screen.
+    results.expect_rc('B', 'RC0', 'run with a keystroke waiting at the start')
+    results.expect_rc('BK', 'RC0', 'the waiting keystroke left in the BIOS buffer')
+    mode, rows = results.screen('B')
+    wanted = exit_text_rows(exit_text)
+    results.check(mode == 'MODE 03' and rows[:len(wanted)] == [r.rstrip(b' ') for r in wanted]
+                  and not any(rows[len(wanted):]),
+                  f'after a run with a key waiting the screen shows {mode} {rows}')
+
+    # C: every request refused in turn, then just enough.
+    thresholds = memory_thresholds(expect)
+    for name, kb, predicted in cases:
+        block = results.read(name + '.BLK')
+        if not results.check(block is not None, f'{name}: no block size recorded'):
+            continue
+        block = int(block.strip(), 16)
+        refused = outcome(block, thresholds)
+        what = f'LOADFIX -{kb} ({block} paragraphs for the program)'
+        print(f'  {what}: ' + ('all granted' if refused is None else f'request {refused} refused'))
+        if not results.check(min(abs(block - t) for t in thresholds) >= MARGIN,
+                             f'{what}: too near a threshold {thresholds} (predicted {predicted})'):
+            continue
+        if name == 'MENOUGH':
+            results.check(refused is None, f'{what}: not enough for {thresholds[-1]}')
+            results.expect_rc(name, 'RC0', what)
+            results.expect_rc(name + 'K', 'RC0', f'{what}: keystroke left waiting')
+            out = results.read(name + '.OUT')
+            results.check(out == exit_text, f'{what}: standard output is not the exit text')
+        else:
+            wanted_request = (int(name[1:]) if name[1:].isdigit() else
+                              0 if name == 'MROOM' else len(thresholds) - 1)
+            results.check(refused == wanted_request,
+                          f'{what}: refuses request {refused}, the case is for {wanted_request}')
+            check_refusal(results, name, expect['refusals'][refused if refused is not None else 0],
+                          what)
+    return results.failures
+
+
+def run_no_vga(args, work):
+    d = os.path.join(work, 'd')
+    os.makedirs(d)
+    shutil.copy(args.probe, os.path.join(d, 'PROBE.COM'))
+    open(os.path.join(d, 'RC.BAT'), 'wb').write(RC_BAT)
+    lines = ['@echo off']
+    for k, image in enumerate(IMAGES.values()):
+        lines += ['cls', f'echo MARK-N{k}', 'PROBE KEY', f'C:\\{image} > D:\\N{k}.OUT',
+                  f'call D:\\RC.BAT N{k}', f'PROBE SCREEN > D:\\N{k}.SCR', 'PROBE WAITING',
+                  f'call D:\\RC.BAT N{k}K']
+    lines += ['echo done> D:\\DONE.TXT', 'exit']
+    open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(*lines))
+    with Dosbox(work, args.dos_dir, 'ega') as box:
+        box.wait_file('DONE.TXT', 60)
+    results = Results(d)
+    for k, program in enumerate(IMAGES):
+        expect = json.loads(subprocess.run([args.dosexpect, program], capture_output=True,
+                                           check=True).stdout)
+        check_refusal(results, f'N{k}', expect['noVga'], f'{IMAGES[program]} on an EGA')
+    return results.failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--dos-dir', required=True, help='the folder with the .COM programs')
+    parser.add_argument('--probe', required=True, help='PROBE.COM')
+    parser.add_argument('--facecap', required=True)
+    parser.add_argument('--dosexpect', required=True)
+    parser.add_argument('--work', required=True, help='emptied, then filled with the session')
+    parser.add_argument('what', choices=['run', 'no-vga'])
+    parser.add_argument('program', nargs='?', choices=sorted(IMAGES))
+    args = parser.parse_args()
+    if args.what == 'run' and not args.program:
+        parser.error('run needs a program')
+    for tool in ('dosbox', 'Xvfb', 'xdotool'):
+        if not shutil.which(tool):
+            print(f'FAIL: {tool} is not installed (scripts/setup.sh installs it)')
+            return 1
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    try:
+        if args.what == 'run':
+            failures = run_program(args, args.program, args.work)
+        else:
+            failures = run_no_vga(args, args.work)
+    except (Failure, subprocess.CalledProcessError) as e:
+        failures = [str(e)]
+    for failure in failures:
+        print('FAIL:', failure)
+    print('the session is in', args.work)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
