@@ -23,7 +23,7 @@ int64_t LimitedTexel(int32_t v) { return std::min<int64_t>(Low16(v), kTextureSiz
 struct Vertex {
   int64_t x, y, a, b;
 };
-// A point on an edge: x with 8 fraction bits, the attributes with aBits and bBits.
+// A point on an edge: x with 8 fraction bits, the attributes in their own formats.
 struct EdgePoint {
   int64_t x, a, b;
 };

@@ -36,7 +36,10 @@ struct WatchingBackend : host::Backend {
     retrace = !retrace;
     return retrace ? kRetraceBit : 0;
   }
-  bool KeyWaiting() override { return ++keyTests >= 1; }
+  bool KeyWaiting() override {  // a key waits from the first test on: one frame at most
+    ++keyTests;
+    return true;
+  }
   void FlushKeyboard() override {}
   void MemoryEvent(const char* request, uint16_t, bool granted) override {
     if (std::string(request) == "free") return;

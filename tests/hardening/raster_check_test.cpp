@@ -117,7 +117,8 @@ TEST(RasterCheck, CommittedTexturedCorpus) {
 
 // Triangles on and just past every limit: the frame's edges, 16-bit values
 // that stand for negative screen positions, words with their upper half set,
-// and a triangle as tall as 16 bits allow.
+// and a triangle as tall as 16 bits allow. An input that a fuzz target once
+// failed on joins these tables as the target printed it.
 const ShadedInput kShadedEdges[] = {
     {{1, 318, 160}, {0, 200, 100}, {0, 65535, 128}},
     {{318, 1, 2}, {200, 0, 199}, {255, 0, 255}},
