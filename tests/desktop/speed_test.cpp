@@ -1,0 +1,84 @@
+// Each program in a real window: the window shows its frames, spins at the
+// mode 13h refresh by the clock, keeps running through modifier keys alone
+// and ends at a key. Measures real time, so it runs alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace mask13::desktop::test {
+namespace {
+
+constexpr double kRefreshHz = 25'175'000.0 / (800 * 449);  // 70.086 Hz
+
+struct Setting {
+  const char* program;
+  const char* renderer;  // forced through SDL_RENDER_DRIVER, or nullptr for SDL's choice
+  const char* endKey;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+  *os << s.program << (s.renderer ? std::string(" on SDL's ") + s.renderer + " renderer" : "") << ", ended by "
+      << s.endKey;
+}
+
+class ProgramWindow : public WindowTest, public ::testing::WithParamInterface<Setting> {};
+
+// The window shows the program's frames at the window's scale, spins at
+// 70 frames a second by the clock, keeps running through modifier keys
+// alone and ends at a key.
+TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
+  const Setting run = GetParam();
+  ReferenceOf(run.program);
+  std::vector<std::string> env;
+  if (run.renderer) env.push_back(std::string("SDL_RENDER_DRIVER=") + run.renderer);
+  ASSERT_NO_FATAL_FAILURE(Launch(run.program, env));
+  int w = 0, h = 0;
+  ASSERT_TRUE(client->Size(window, w, h));
+  EXPECT_EQ(w, 640) << "twice 320 x 240 is the largest that fits an 800 x 600 screen comfortably";
+  EXPECT_EQ(h, 480);
+
+  std::vector<Shot> shots;
+  for (int i = 0; i < 8; ++i) {
+    if (i) usleep(800'000);
+    shots.push_back(Look());
+    ExpectShowsTheEffect(shots.back(), "screenshot " + std::to_string(i));
+  }
+  // Frames passed between the first and last screenshot, unwrapped over the
+  // 360-frame cycle: less than a second between looks keeps that unambiguous.
+  int frames = 0;
+  for (size_t i = 1; i < shots.size(); ++i) {
+    ASSERT_LT(shots[i].after - shots[i - 1].before, 4.0) << "the test itself stalled";
+    frames += (shots[i].match.frame - shots[i - 1].match.frame + 360) % 360;
+  }
+  // Each grab saw the window at some moment inside its own interval, and the
+  // window may trail the effect by a frame or two.
+  const double shortest = shots.back().before - shots.front().after;
+  const double longest = shots.back().after - shots.front().before;
+  EXPECT_GE(frames, 0.98 * kRefreshHz * shortest - 3) << frames << " frames in " << shortest << " s or more";
+  EXPECT_LE(frames, 1.02 * kRefreshHz * longest + 3) << frames << " frames in " << longest << " s or less";
+
+  Keys({"shift", "ctrl", "alt", "super", "Caps_Lock", "Num_Lock", "Scroll_Lock"});
+  usleep(500'000);
+  ASSERT_TRUE(child.Running()) << "a modifier or lock key alone ended " << run.program;
+  const Shot later = Look();
+  ExpectShowsTheEffect(later, "after the modifier keys");
+  EXPECT_NE(later.match.frame, shots.back().match.frame) << "the picture froze";
+
+  Keys({run.endKey});
+  ExpectCleanEnd(std::string("the key ") + run.endKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, ProgramWindow,
+                         ::testing::Values(Setting{"envface", nullptr, "space"}, Setting{"litface", nullptr, "Escape"},
+                                           Setting{"depthface", nullptr, "KP_Enter"},
+                                           Setting{"litface", "software", "F12"}),
+                         [](const auto& info) {
+                           return std::string(info.param.program) + (info.param.renderer ? "_software" : "");
+                         });
+
+}  // namespace
+}  // namespace mask13::desktop::test

@@ -1,0 +1,118 @@
+#include "window_fixture.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "capture.h"
+#include "headless/headless.h"
+
+namespace mask13::desktop::test {
+
+const Reference& ReferenceOf(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<Reference>> made;
+  std::unique_ptr<Reference>& ref = made[name];
+  if (!ref) {
+    ref = std::make_unique<Reference>();
+    const headless::RunResult r = headless::Run(
+        *capture::FindProgram(name), capture::kCycleFrames, [&](int, const uint8_t* screen, const uint8_t* dac) {
+          ref->frames.emplace_back(capture::kFrameBytes * 3);
+          capture::ToRgb(screen, dac, ref->frames.back().data());
+        });
+    ref->exitText = r.out;
+  }
+  return *ref;
+}
+
+Match Identify(const Image& shot, const Reference& ref) {
+  int w = shot.w, h = shot.w * 3 / 4;
+  if (h > shot.h) {
+    h = shot.h;
+    w = shot.h * 4 / 3;
+  }
+  const int x0 = (shot.w - w) / 2, y0 = (shot.h - h) / 2;
+  std::vector<uint8_t> seen(capture::kFrameBytes * 3);
+  for (int y = 0; y < capture::kHeight; ++y)
+    for (int x = 0; x < capture::kWidth; ++x) {
+      const int sx = x0 + int((x + 0.5) * w / capture::kWidth), sy = y0 + int((y + 0.5) * h / capture::kHeight);
+      memcpy(&seen[(y * capture::kWidth + x) * 3], shot.At(sx, sy), 3);
+    }
+  Match best;
+  for (size_t k = 0; k < ref.frames.size(); ++k) {
+    const uint8_t* f = ref.frames[k].data();
+    int agree = 0;
+    for (int i = 0; i < capture::kFrameBytes; ++i) {
+      const uint8_t *a = &seen[i * 3], *b = &f[i * 3];
+      agree += abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance;
+    }
+    const double share = double(agree) / capture::kFrameBytes;
+    if (share > best.agreeing) best = {int(k), share, 0};
+  }
+  // The bars, from two pixels off the picture's edge, where no blending reaches.
+  int bars = 0, lit = 0;
+  for (int y = 0; y < shot.h; ++y)
+    for (int x = 0; x < shot.w; ++x) {
+      if (x >= x0 - 2 && x < x0 + w + 2 && y >= y0 - 2 && y < y0 + h + 2) continue;
+      ++bars;
+      const uint8_t* p = shot.At(x, y);
+      lit += p[0] + p[1] + p[2] > 0;
+    }
+  best.barsLit = bars ? double(lit) / bars : 0;
+  return best;
+}
+
+void WindowTest::SetUp() {
+  std::string problem;
+  ASSERT_TRUE(server.Start(problem)) << problem;
+  client = std::make_unique<XClient>(server.display());
+  ASSERT_TRUE(client->ok()) << "cannot connect to " << server.display();
+  dir = TempDir();
+}
+
+void WindowTest::TearDown() {
+  if (!dir.empty()) std::filesystem::remove_all(dir);
+}
+
+void WindowTest::Launch(const std::string& name, std::vector<std::string> env) {
+  program = name;
+  window = 0;
+  env.push_back("DISPLAY=" + server.display());
+  ASSERT_TRUE(child.Start(std::string(MASK13_BIN_DIR) + "/" + name, env, dir + "/out", dir + "/err"));
+  const double deadline = Seconds() + 15;
+  while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);
+  ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
+  usleep(300'000);  // the first frames
+}
+
+Shot WindowTest::Look() {
+  Shot s;
+  s.before = Seconds();
+  std::optional<Image> image = client->Grab(window);
+  s.after = Seconds();
+  if (image) s.match = Identify(*image, ReferenceOf(program));
+  return s;
+}
+
+void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what) {
+  EXPECT_GE(s.match.agreeing, 0.97) << program << ", " << what << ": best match frame " << s.match.frame;
+  EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
+}
+
+void WindowTest::Keys(std::vector<std::string> keys) {
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0)
+      << "xdotool failed (scripts/setup.sh installs it)";
+  keys.insert(keys.begin(), {"xdotool", "key", "--delay", "40"});
+  ASSERT_EQ(RunTool(keys, server.display()), 0);
+}
+
+void WindowTest::ExpectCleanEnd(const std::string& how) {
+  EXPECT_EQ(child.WaitExit(10), 0) << program << " after " << how;
+  EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(program).exitText) << program << " after " << how;
+  EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
+  EXPECT_EQ(client->FindAny(program), 0ul) << program << " left its window after " << how;
+}
+
+}  // namespace mask13::desktop::test

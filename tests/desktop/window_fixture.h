@@ -1,0 +1,59 @@
+// A program in a real window on an X server of the test's own, and the means
+// to tell which of its frames the window shows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xsession.h"
+
+namespace mask13::desktop::test {
+
+// A program's frames as facecap renders them, in RGB, and its exit text.
+struct Reference {
+  std::vector<std::vector<uint8_t>> frames;  // one cycle, 320 x 200 x 3 each
+  std::string exitText;
+};
+const Reference& ReferenceOf(const std::string& program);
+
+// Which cycle frame a screenshot shows. The picture is taken to fill the
+// window's largest centred 4:3 area; each of its 320 x 200 pixels is read at
+// its centre, where the sharp scaling leaves its colour unblended.
+struct Match {
+  int frame = -1;
+  double agreeing = 0;  // share of pixels within kTolerance of that frame
+  double barsLit = 0;   // share of letterbox pixels that are not black
+};
+inline constexpr int kTolerance = 6;  // per 8-bit channel
+Match Identify(const Image& shot, const Reference& ref);
+
+struct Shot {
+  double before, after;  // when the grab was asked for and when it came back
+  Match match;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts a program (env as for Child::Start) and waits for its window.
+  void Launch(const std::string& name, std::vector<std::string> env = {});
+  Shot Look();
+  void ExpectShowsTheEffect(const Shot& s, const std::string& what);
+  // Focuses the window and types the keys (xdotool names) one after another.
+  void Keys(std::vector<std::string> keys);
+  // The run ended as a keystroke ends it: status 0, the exit text alone on
+  // standard output, nothing on standard error, the window gone.
+  void ExpectCleanEnd(const std::string& how);
+
+  XServer server;
+  std::unique_ptr<XClient> client;
+  std::string dir, program;
+  Child child;
+  unsigned long window = 0;
+};
+
+}  // namespace mask13::desktop::test

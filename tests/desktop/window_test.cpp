@@ -1,0 +1,112 @@
+// The programs' windows at other sizes, the other ways a run ends, and runs
+// that cannot start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "desktop/desktop.h"
+#include "window_fixture.h"
+
+namespace mask13::desktop::test {
+namespace {
+
+// Resized, the window letterboxes the 4:3 picture in black. Alt+Enter does
+// not end the effect (with no window manager on the test's X server nobody
+// carries out the switch itself, so only that much is checked).
+TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
+  ASSERT_NO_FATAL_FAILURE(Launch("litface"));
+  ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), "0", "0"}, server.display()), 0);
+  for (const auto& size : {std::pair{780, 400}, std::pair{560, 590}}) {
+    const std::string what = std::to_string(size.first) + " x " + std::to_string(size.second);
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", std::to_string(window), std::to_string(size.first),
+                       std::to_string(size.second)},
+                      server.display()),
+              0);
+    usleep(300'000);
+    ExpectShowsTheEffect(Look(), what);
+  }
+  Keys({"alt+Return"});
+  usleep(300'000);
+  Keys({"alt+Return"});
+  usleep(300'000);
+  ASSERT_TRUE(child.Running()) << "Alt+Enter ended the effect";
+  Keys({"Tab"});
+  ExpectCleanEnd("Tab");
+}
+
+// Closing the window and the end signals end the effect as a keystroke does.
+TEST_F(WindowTest, ClosingTheWindowOrAnEndSignalEndsLikeAKey) {
+  struct Case {
+    const char* program;
+    const char* how;
+    int signo;  // 0: the window manager's close request
+  } cases[] = {{"envface", "closing the window", 0}, {"litface", "SIGINT", SIGINT}, {"depthface", "SIGTERM", SIGTERM}};
+  for (const Case& c : cases) {
+    child = Child();
+    ASSERT_NO_FATAL_FAILURE(Launch(c.program));
+    if (c.signo)
+      child.Signal(c.signo);
+    else
+      client->RequestClose(window);
+    ExpectCleanEnd(c.how);
+  }
+}
+
+// A refused memory request or no VGA: one line on standard error naming what
+// was lacking, status 1, nothing on standard output, no window left. Run in
+// this process through the host's test seam.
+TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
+  setenv("DISPLAY", server.display().c_str(), 1);
+  for (const char* name : {"envface", "litface", "depthface"}) {
+    const ProgramDesc& desc = *capture::FindProgram(name);
+    std::vector<host::Faults> faults;
+    for (int request = 0; request <= desc.blockCount; ++request) faults.push_back({request, false});
+    faults.push_back({-1, true});
+    for (const host::Faults& f : faults) {
+      const std::string what = std::string(name) + (f.noVga ? " without VGA" : " refused request " +
+                                                                                    std::to_string(f.refuseMemoryRequest));
+      const Outcome outcome = desktop::Run(desc, f);
+      EXPECT_EQ(outcome.status, 1) << what;
+      EXPECT_EQ(outcome.out, "") << what;
+      EXPECT_EQ(outcome.err.rfind(std::string(name) + ": ", 0), 0u) << what << ": " << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
+      EXPECT_EQ(outcome.err.back(), '\n') << what;
+      EXPECT_EQ(client->FindAny(name), 0ul) << what << ": the window stayed";
+    }
+  }
+}
+
+// Without any display the program says so in one line and ends at once.
+TEST(NoDisplay, OneLineOnStandardErrorAndStatusOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"no display named", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+      {"a display nobody serves", {"DISPLAY=:999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+      {"SDL's dummy driver", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}},
+  };
+  const std::string dir = TempDir();
+  for (const char* name : {"envface", "litface", "depthface"})
+    for (const Case& c : cases) {
+      Child child;
+      ASSERT_TRUE(child.Start(std::string(MASK13_BIN_DIR) + "/" + name, c.env, dir + "/out", dir + "/err"));
+      EXPECT_EQ(child.WaitExit(20), 1) << name << ", " << c.name;
+      const std::string err = ReadFile(dir + "/err");
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << name << ", " << c.name << ": " << err;
+      EXPECT_EQ(err.rfind(std::string(name) + ": cannot open a window", 0), 0u) << err;
+      EXPECT_NE(err.find("facecap"), std::string::npos) << err;
+      EXPECT_EQ(ReadFile(dir + "/out"), "") << name << ", " << c.name;
+    }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mask13::desktop::test

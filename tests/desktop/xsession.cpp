@@ -1,0 +1,259 @@
+#include "xsession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace mask13::desktop::test {
+namespace {
+
+Display* X(void* d) { return static_cast<Display*>(d); }
+
+// posix_spawnp with an environment built from the test's own.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            posix_spawn_file_actions_t* actions) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) vars.push_back(*e);
+  for (const std::string& change : env) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(vars, [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; });
+    if (change.find('=') != std::string::npos) vars.push_back(change);
+  }
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+bool OnPath(const std::string& tool) {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool XServer::Start(std::string& problem) {
+  if (!OnPath("Xvfb")) {
+    problem = "Xvfb is not installed (scripts/setup.sh installs it): the window tests cannot run";
+    return false;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    problem = std::string("pipe: ") + strerror(errno);
+    return false;
+  }
+  // Xvfb picks a free display number itself and writes it to the pipe.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"}, {},
+               &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string number;
+  const double deadline = Seconds() + 20;
+  while (number.find('\n') == std::string::npos && Seconds() < deadline) {
+    pollfd p = {fds[0], POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buffer[32];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, size_t(n));
+  }
+  close(fds[0]);
+  if (pid_ < 0 || number.find('\n') == std::string::npos) {
+    problem = "Xvfb did not start";
+    return false;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+  return true;
+}
+
+XClient::XClient(const std::string& display) { display_ = XOpenDisplay(display.c_str()); }
+
+XClient::~XClient() {
+  if (display_) XCloseDisplay(X(display_));
+}
+
+unsigned long XClient::Find(const std::string& name, bool shownOnly) {
+  Display* d = X(display_);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* title = nullptr;
+    if (!XFetchName(d, children[i], &title) || !title) continue;
+    XWindowAttributes a;
+    if (name == title && XGetWindowAttributes(d, children[i], &a) && (!shownOnly || a.map_state == IsViewable))
+      found = children[i];
+    XFree(title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+unsigned long XClient::FindShown(const std::string& name) { return Find(name, true); }
+unsigned long XClient::FindAny(const std::string& name) { return Find(name, false); }
+
+bool XClient::Size(unsigned long window, int& w, int& h) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(X(display_), window, &a)) return false;
+  w = a.width;
+  h = a.height;
+  return true;
+}
+
+std::optional<Image> XClient::Grab(unsigned long window) {
+  int w = 0, h = 0;
+  if (!Size(window, w, h)) return std::nullopt;
+  XImage* shot = XGetImage(X(display_), window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!shot) return std::nullopt;
+  Image image;
+  image.w = w;
+  image.h = h;
+  image.rgb.resize(size_t(w) * h * 3);
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return uint8_t((pixel >> shift) & 0xFF);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(shot, x, y);
+      uint8_t* out = &image.rgb[(size_t(y) * w + x) * 3];
+      out[0] = channel(p, shot->red_mask);
+      out[1] = channel(p, shot->green_mask);
+      out[2] = channel(p, shot->blue_mask);
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+void XClient::RequestClose(unsigned long window) {
+  Display* d = X(display_);
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+bool Child::Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
+                  const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_ = Spawn({path}, env, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid_ > 0;
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+int Child::WaitExit(double seconds) {
+  const double deadline = Seconds() + seconds;
+  while (!reaped_) {
+    const pid_t r = waitpid(pid_, &status_, WNOHANG);
+    if (r == pid_) {
+      reaped_ = true;
+      break;
+    }
+    if (Seconds() > deadline) return -1;
+    usleep(10'000);
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
+}
+
+bool Child::Running() { return WaitExit(0) == -1; }
+
+void Child::Signal(int signo) {
+  if (!reaped_) kill(pid_, signo);
+}
+
+int RunTool(const std::vector<std::string>& argv, const std::string& display, double seconds) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const pid_t pid = Spawn(argv, {"DISPLAY=" + display}, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pid < 0) return -1;
+  const double deadline = Seconds() + seconds;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (Seconds() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    usleep(5'000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string TempDir() {
+  char pattern[] = "/tmp/mask13-desktop-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? made : "/tmp";
+}
+
+}  // namespace mask13::desktop::test
