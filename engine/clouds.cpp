@@ -2,6 +2,7 @@
 
 #include "engine/display.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 #include "engine/platform.h"
 
 namespace mask13 {
@@ -62,7 +63,7 @@ void BuildCloudImageByPasses() {
 }
 
 void BuildCloudImage() {
-#if defined(MASK13_LITERAL_FORMS)
+#if !MASK13_FAST_FORMS
   BuildCloudImageByPasses();
 #else
   // The passes make 210 rows, each from the one made before it (the first from

@@ -1,5 +1,7 @@
 #include "engine/display.h"
 
+#include "engine/forms.h"
+
 namespace mask13 {
 
 uint16_t backBuffer;
@@ -40,7 +42,7 @@ void ShowFrame() {
 typedef uint32_t __attribute__((may_alias)) BlockWord;
 
 void MoveDwords(FarDst dst, FarSrc src, uint16_t count) {
-#if !defined(MASK13_DOS)
+#if MASK13_HOST_FORMS
   // Plain memory here. Unless the destination starts inside the source and
   // above it, the ascending move reads every word before overwriting it, which
   // is what memmove leaves too; the library's move is the fast form of it.

@@ -2,6 +2,7 @@
 
 #include "engine/driver.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 #include "engine/scene.h"
 
 namespace mask13 {
@@ -13,7 +14,7 @@ void SortFaces() {
     scene.faceKeys[f] = Add16(Add16(scene.viewVertices[face.a].z, scene.viewVertices[face.b].z),
                               scene.viewVertices[face.c].z);
   }
-#if defined(MASK13_LITERAL_FORMS)
+#if !MASK13_FAST_FORMS
   OrderByBubblePasses(scene.faceKeys, scene.drawOrder, kFaceCount);
 #else
   OrderByStableSort(scene.faceKeys, scene.drawOrder, kFaceCount);
@@ -49,10 +50,11 @@ static inline uint8_t FallingDigit(int16_t key, int shift) {
 // so both leave the same order.
 void OrderByStableSort(const int16_t* keys, uint16_t* order, int count) {
   static uint16_t spare[kFaceCount];
+  static uint8_t start[256];  // count is at most 91, so every position fits a byte
   uint16_t* from = order;
   uint16_t* to = spare;
   for (int shift = 0; shift < 16; shift += 8) {
-    uint8_t start[256] = {};  // count is at most 91, so every position fits a byte
+    for (uint8_t& s : start) s = 0;
     for (int i = 0; i < count; ++i) ++start[FallingDigit(keys[from[i]], shift)];
     uint8_t at = 0;
     for (uint8_t& s : start) {

@@ -2,6 +2,7 @@
 
 #include "engine/display.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 
 namespace mask13 {
 
@@ -21,7 +22,9 @@ void SortPair(int32_t& xa, int32_t& ya, int32_t& sa, int32_t& xb, int32_t& yb, i
 
 }  // namespace
 
-void DrawShadedTriangle() {
+// The inputs held to 16 bits, the limits tested, the back buffer bound and
+// the vertices sorted by y; both walks start from here.
+static void PrepareShadedTriangle() {
   ShadedRaster& r = shadedRaster;
   r.x0 = ZeroExtend16(r.x0); r.y0 = ZeroExtend16(r.y0); r.shade0 = ZeroExtend16(r.shade0);
   r.x1 = ZeroExtend16(r.x1); r.y1 = ZeroExtend16(r.y1); r.shade1 = ZeroExtend16(r.shade1);
@@ -32,7 +35,11 @@ void DrawShadedTriangle() {
   SortPair(r.x0, r.y0, r.shade0, r.x1, r.y1, r.shade1);
   SortPair(r.x1, r.y1, r.shade1, r.x2, r.y2, r.shade2);
   SortPair(r.x0, r.y0, r.shade0, r.x1, r.y1, r.shade1);
+}
 
+// Every working value in its field and one DrawShadedSpan per row.
+static void WalkShadedTriangleByFields() {
+  ShadedRaster& r = shadedRaster;
   r.xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), r.y1 - r.y0);
   r.shadeStep01 = EdgeStep(Fix9(r.shade0), Fix9(r.shade1), r.y1 - r.y0);
   r.xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), r.y2 - r.y0);
@@ -71,6 +78,83 @@ void DrawShadedTriangle() {
     DrawShadedSpan();
     ++r.row;
   }
+}
+
+
+#if MASK13_FAST_FORMS
+namespace {
+
+// DrawShadedSpan for a triangle inside the raster limits, on values in registers.
+inline void ShadeSpan(FarDst line, int32_t xStart, int32_t shadeStart, int32_t xEnd,
+                      int32_t shadeEnd) {
+  int32_t n = Sar32(xEnd - xStart, 8);
+  if (n == 0) return;
+  if (n < 0) {
+    const int32_t x = xStart; xStart = xEnd; xEnd = x;
+    const int32_t s = shadeStart; shadeStart = shadeEnd; shadeEnd = s;
+    n = -n;
+  }
+  const int32_t count = n + 2;
+  const int32_t step = DivTrunc(shadeEnd - shadeStart, count);
+  uint8_t MASK13_SEG_DST* out = line + FirstColumn(xStart);
+  int32_t shade = shadeStart;
+  for (int32_t k = count; k > 0; --k) {
+    *out++ = uint8_t(Sar32(shade, 9));
+    shade += step;
+  }
+}
+
+// The walk of WalkShadedTriangleByFields for a triangle inside the raster
+// limits, which needs no clipping: the same edge values row by row, kept in
+// registers instead of the working fields (a byte store may alias any field,
+// so the fields would go back to memory every pixel) and the span drawn in
+// place instead of through a call. xShort and shadeShort are edge 0-1 in the
+// upper part and edge 1-2 in the lower part. Only the back buffer changes.
+void WalkShadedTriangle() {
+  const ShadedRaster& r = shadedRaster;
+  const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
+  const int32_t xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
+  const int32_t shadeStep01 = EdgeStep(Fix9(r.shade0), Fix9(r.shade1), h01);
+  const int32_t xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), h02);
+  const int32_t shadeStep02 = EdgeStep(Fix9(r.shade0), Fix9(r.shade2), h02);
+  const int32_t xStep12 = EdgeStep(Fix8(r.x1), Fix8(r.x2), h12);
+  const int32_t shadeStep12 = EdgeStep(Fix9(r.shade1), Fix9(r.shade2), h12);
+
+  int32_t xShort = Fix8(r.x0), xLong = Fix8(r.x0);
+  int32_t shadeShort = Fix9(r.shade0), shadeLong = Fix9(r.shade0);
+  FarDst line = r.target + RowOffset(r.y0);
+  for (int32_t rows = h01; rows > 0; --rows, line += kFrameWidth) {
+    xShort += xStep01;
+    xLong += xStep02;
+    shadeShort += shadeStep01;
+    shadeLong += shadeStep02;
+    ShadeSpan(line, xShort, shadeShort, xLong, shadeLong);
+  }
+  xShort = Fix8(r.x1);
+  shadeShort = Fix9(r.shade1);
+  for (int32_t rows = h12; rows > 0; --rows, line += kFrameWidth) {
+    xShort += xStep12;
+    xLong += xStep02;
+    shadeShort += shadeStep12;
+    shadeLong += shadeStep02;
+    ShadeSpan(line, xShort, shadeShort, xLong, shadeLong);
+  }
+}
+
+}  // namespace
+#endif
+
+void DrawShadedTriangle() {
+  PrepareShadedTriangle();
+#if MASK13_FAST_FORMS
+  if (!shadedRaster.clipped) return WalkShadedTriangle();
+#endif
+  WalkShadedTriangleByFields();
+}
+
+void DrawShadedTriangleByFields() {
+  PrepareShadedTriangle();
+  WalkShadedTriangleByFields();
 }
 
 void DrawShadedSpan() {

@@ -38,6 +38,11 @@ inline constexpr int32_t kRasterMinY = 0, kRasterMaxY = 200;
 
 // Sorts the vertices by y, sets up the edges and fills rows y0..y2-1 of the back buffer.
 void DrawShadedTriangle();
+// The same triangle walked with every working value in its field and one
+// DrawShadedSpan per row. DrawShadedTriangle walks a triangle inside the limits
+// in registers instead, which writes the same bytes, and clipped ones this
+// way; builds with MASK13_LITERAL_FORMS walk every triangle this way.
+void DrawShadedTriangleByFields();
 // Fills one row between spanXStart and spanXEnd.
 void DrawShadedSpan();
 

@@ -3,6 +3,7 @@
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 #include "engine/normals.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -37,7 +38,7 @@ void BuildHighlightTextureByRoots() {
 }
 
 void BuildHighlightTexture() {
-#if defined(MASK13_LITERAL_FORMS)
+#if !MASK13_FAST_FORMS
   BuildHighlightTextureByRoots();
 #else
   FarDst texture = platform::BindDst(textureBlock);

@@ -2,6 +2,7 @@
 
 #include "engine/display.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 #include "engine/platform.h"
 #include "engine/raster.h"
 #include "engine/scene.h"
@@ -30,7 +31,9 @@ int32_t SafeTexel(int32_t t) { return LimitTexel(uint16_t(ZeroExtend16(t))); }
 
 }  // namespace
 
-void DrawTexturedTriangle() {
+// The inputs held to 16 bits and to the texture, the limits tested, the
+// blocks bound and the vertices sorted by y; both walks start from here.
+static void PrepareTexturedTriangle() {
   TexturedRaster& r = texturedRaster;
   r.x0 = ZeroExtend16(r.x0); r.y0 = ZeroExtend16(r.y0);
   r.x1 = ZeroExtend16(r.x1); r.y1 = ZeroExtend16(r.y1);
@@ -45,7 +48,11 @@ void DrawTexturedTriangle() {
   SortPair(r.x0, r.y0, r.texU0, r.texV0, r.x1, r.y1, r.texU1, r.texV1);
   SortPair(r.x1, r.y1, r.texU1, r.texV1, r.x2, r.y2, r.texU2, r.texV2);
   SortPair(r.x0, r.y0, r.texU0, r.texV0, r.x1, r.y1, r.texU1, r.texV1);
+}
 
+// Every working value in its field and one DrawTexturedSpan per row.
+static void WalkTexturedTriangleByFields() {
+  TexturedRaster& r = texturedRaster;
   const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
   r.xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
   r.uStep01 = EdgeStep(Fix8(r.texU0), Fix8(r.texU1), h01);
@@ -98,6 +105,82 @@ void DrawTexturedTriangle() {
     DrawTexturedSpan();
     ++r.row;
   }
+}
+
+#if MASK13_FAST_FORMS
+namespace {
+
+// DrawTexturedSpan for a triangle inside the raster limits, on values in registers.
+inline void TextureSpan(FarDst line, FarSrc texture, int32_t xStart, int32_t uStart,
+                        int32_t vStart, int32_t xEnd, int32_t uEnd, int32_t vEnd) {
+  int32_t n = Sar32(xEnd - xStart, 8);
+  if (n == 0) return;
+  if (n < 0) {
+    int32_t t = xStart; xStart = xEnd; xEnd = t;
+    t = uStart; uStart = uEnd; uEnd = t;
+    t = vStart; vStart = vEnd; vEnd = t;
+    n = -n;
+  }
+  const int32_t count = n + 2;
+  const int32_t du = DivTrunc(uEnd - uStart, count), dv = DivTrunc(vEnd - vStart, count);
+  uint8_t MASK13_SEG_DST* out = line + FirstColumn(xStart);
+  int32_t u = uStart, v = vStart;
+  for (int32_t k = count; k > 0; --k) {
+    *out++ = texture[(Sar32(v, 8) << 7) + Sar32(u, 8)];  // whole parts of v and u
+    u += du;
+    v += dv;
+  }
+}
+
+// The walk of WalkTexturedTriangleByFields for a triangle inside the raster
+// limits, which needs no clipping: the same edge values row by row, kept in
+// registers instead of the working fields and the span drawn in place. The
+// short side is edge 0-1 in the upper part and edge 1-2 in the lower part.
+// Only the back buffer changes.
+void WalkTexturedTriangle() {
+  const TexturedRaster& r = texturedRaster;
+  const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
+  const int32_t xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
+  const int32_t uStep01 = EdgeStep(Fix8(r.texU0), Fix8(r.texU1), h01);
+  const int32_t vStep01 = EdgeStep(Fix8(r.texV0), Fix8(r.texV1), h01);
+  const int32_t xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), h02);
+  const int32_t uStep02 = EdgeStep(Fix8(r.texU0), Fix8(r.texU2), h02);
+  const int32_t vStep02 = EdgeStep(Fix8(r.texV0), Fix8(r.texV2), h02);
+  const int32_t xStep12 = EdgeStep(Fix8(r.x1), Fix8(r.x2), h12);
+  const int32_t uStep12 = EdgeStep(Fix8(r.texU1), Fix8(r.texU2), h12);
+  const int32_t vStep12 = EdgeStep(Fix8(r.texV1), Fix8(r.texV2), h12);
+
+  int32_t xShort = Fix8(r.x0), uShort = Fix8(r.texU0), vShort = Fix8(r.texV0);
+  int32_t xLong = xShort, uLong = uShort, vLong = vShort;
+  const FarSrc texture = r.texture;
+  FarDst line = r.target + RowOffset(r.y0);
+  for (int32_t rows = h01; rows > 0; --rows, line += kFrameWidth) {
+    xShort += xStep01; uShort += uStep01; vShort += vStep01;
+    xLong += xStep02; uLong += uStep02; vLong += vStep02;
+    TextureSpan(line, texture, xShort, uShort, vShort, xLong, uLong, vLong);
+  }
+  xShort = Fix8(r.x1); uShort = Fix8(r.texU1); vShort = Fix8(r.texV1);
+  for (int32_t rows = h12; rows > 0; --rows, line += kFrameWidth) {
+    xShort += xStep12; uShort += uStep12; vShort += vStep12;
+    xLong += xStep02; uLong += uStep02; vLong += vStep02;
+    TextureSpan(line, texture, xShort, uShort, vShort, xLong, uLong, vLong);
+  }
+}
+
+}  // namespace
+#endif
+
+void DrawTexturedTriangle() {
+  PrepareTexturedTriangle();
+#if MASK13_FAST_FORMS
+  if (!texturedRaster.clipped) return WalkTexturedTriangle();
+#endif
+  WalkTexturedTriangleByFields();
+}
+
+void DrawTexturedTriangleByFields() {
+  PrepareTexturedTriangle();
+  WalkTexturedTriangleByFields();
 }
 
 void DrawTexturedSpan() {

@@ -38,6 +38,11 @@ extern TexturedRaster texturedRaster;
 
 // Sorts the vertices by y (equal y stay in place), sets up the edges and fills rows y0..y2-1.
 void DrawTexturedTriangle();
+// The same triangle walked with every working value in its field and one
+// DrawTexturedSpan per row. DrawTexturedTriangle walks a triangle inside the
+// limits in registers instead, which writes the same bytes, and clipped ones
+// this way; builds with MASK13_LITERAL_FORMS walk every triangle this way.
+void DrawTexturedTriangleByFields();
 // Fills one row with texels between spanXStart and spanXEnd.
 void DrawTexturedSpan();
 // DrawFaces' step for envface: corners a, b, c with attr1 as u and attr2 as v.

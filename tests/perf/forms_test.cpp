@@ -1,12 +1,16 @@
 // Each fast form of a hot loop against the literal form it stands for: the
 // same bytes, the same order, over tables of cases and many random inputs.
+#include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
 #include "engine/clouds.h"
 #include "engine/faces.h"
+#include "engine/raster.h"
 #include "engine/sine.h"
 #include "envface/highlight.h"
+#include "envface/textured_raster.h"
 #include "support.h"
 
 namespace mask13::test {
@@ -145,6 +149,113 @@ TEST_F(StartupForms, RootsFollowedAlongTheRowsGiveTheTextureOfOneRootPerTexel) {
     EXPECT_EQ(std::vector<uint8_t>(texture, texture + envface::kTextureBytes), byRoots)
         << "clouds filled with " << fill;
   }
+}
+
+// ---- Triangles: the walk in registers against the walk through the fields ----
+
+class RasterForms : public MachineTest {
+ protected:
+  struct Corner {
+    int32_t x, y, a, b;  // a: the shade or u; b: v
+  };
+  // Draws the same triangles both ways, each over the same starting bytes,
+  // and compares the whole back-buffer block.
+  template <typename Draw, typename DrawByFields>
+  void ExpectSameBytes(const char* what, const std::vector<std::array<Corner, 3>>& triangles,
+                       Draw draw, DrawByFields drawByFields) {
+    uint8_t* back = Bytes(backBuffer);
+    std::vector<uint8_t> start(65536);
+    for (int i = 0; i < 65536; ++i) start[i] = uint8_t(i * 131 + (i >> 7));
+    memcpy(back, start.data(), 65536);
+    for (const auto& t : triangles) drawByFields(t);
+    const std::vector<uint8_t> byFields(back, back + 65536);
+    memcpy(back, start.data(), 65536);
+    for (const auto& t : triangles) draw(t);
+    EXPECT_EQ(0, memcmp(back, byFields.data(), 65536)) << what;
+  }
+
+  // Triangles inside the raster limits (the fast walk), with corners on the
+  // limits themselves, shared rows, slivers and wide shade ranges.
+  static std::vector<std::array<Corner, 3>> Triangles(std::mt19937& random, int32_t maxAttr) {
+    std::vector<std::array<Corner, 3>> out;
+    auto pick = [&](int32_t lo, int32_t hi) {
+      return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    for (int n = 0; n < 3000; ++n) {
+      std::array<Corner, 3> t;
+      const int kind = n % 6;
+      for (Corner& c : t) {
+        c.x = pick(kRasterMinX, kRasterMaxX);
+        c.y = pick(kRasterMinY, kRasterMaxY);
+        c.a = pick(0, maxAttr);
+        c.b = pick(0, maxAttr);
+      }
+      if (kind == 1) t[1].y = t[0].y;                    // a flat top or bottom
+      if (kind == 2) t[2].y = t[1].y = t[0].y;           // one row: nothing drawn
+      if (kind == 3) t[1].x = t[0].x + pick(-1, 1);      // a sliver
+      if (kind == 4)                                     // a small face like the mesh's
+        for (Corner& c : t) {
+          c.x = std::clamp(t[0].x + pick(-12, 12), kRasterMinX, kRasterMaxX);
+          c.y = std::clamp(t[0].y + pick(-12, 12), kRasterMinY, kRasterMaxY);
+        }
+      if (kind == 5)                                     // corners on the limits
+        for (Corner& c : t) {
+          c.x = pick(0, 1) ? kRasterMinX : kRasterMaxX;
+          c.y = pick(0, 1) ? kRasterMinY : kRasterMaxY;
+        }
+      out.push_back(t);
+    }
+    // A few that reach outside, which both forms clip the same way.
+    out.push_back({Corner{-5, 10, 3, 3}, Corner{100, 250, 9, 9}, Corner{330, 60, 1, 1}});
+    out.push_back({Corner{0, 0, 0, 0}, Corner{319, 199, 200, 200}, Corner{160, 100, 100, 100}});
+    return out;
+  }
+};
+
+TEST_F(RasterForms, ShadedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
+  std::mt19937 random(2024);
+  ShadedRaster& r = shadedRaster;
+  auto load = [&](const std::array<Corner, 3>& t) {
+    r.x0 = t[0].x; r.y0 = t[0].y; r.shade0 = t[0].a;
+    r.x1 = t[1].x; r.y1 = t[1].y; r.shade1 = t[1].a;
+    r.x2 = t[2].x; r.y2 = t[2].y; r.shade2 = t[2].a;
+  };
+  for (const int32_t maxShade : {252, 65535}) {  // the effect's shades, and any 16-bit value
+    const auto triangles = Triangles(random, maxShade);
+    ExpectSameBytes(
+        maxShade == 252 ? "effect's shades" : "16-bit shades", triangles,
+        [&](const auto& t) {
+          load(t);
+          DrawShadedTriangle();
+        },
+        [&](const auto& t) {
+          load(t);
+          DrawShadedTriangleByFields();
+        });
+  }
+}
+
+TEST_F(RasterForms, TexturedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
+  std::mt19937 random(77);
+  uint8_t* texture = Bytes(envface::textureBlock);
+  for (int i = 0; i < envface::kTextureBytes; ++i) texture[i] = uint8_t(random());
+  envface::TexturedRaster& r = envface::texturedRaster;
+  auto load = [&](const std::array<Corner, 3>& t) {
+    r.x0 = t[0].x; r.y0 = t[0].y; r.texU0 = t[0].a; r.texV0 = t[0].b;
+    r.x1 = t[1].x; r.y1 = t[1].y; r.texU1 = t[1].a; r.texV1 = t[1].b;
+    r.x2 = t[2].x; r.y2 = t[2].y; r.texU2 = t[2].a; r.texV2 = t[2].b;
+  };
+  const auto triangles = Triangles(random, envface::kTextureSize - 1);
+  ExpectSameBytes(
+      "textured", triangles,
+      [&](const auto& t) {
+        load(t);
+        envface::DrawTexturedTriangle();
+      },
+      [&](const auto& t) {
+        load(t);
+        envface::DrawTexturedTriangleByFields();
+      });
 }
 
 }  // namespace
