@@ -13,11 +13,12 @@ namespace {
 // Exchanges two whole vertices when the first y is greater than or equal to the
 // second: equal y values are exchanged too.
 void SortPair(int32_t& xa, int32_t& ya, int32_t& sa, int32_t& xb, int32_t& yb, int32_t& sb) {
-  if (ya >= yb) {
-    int32_t t = xa; xa = xb; xb = t;
-    t = ya; ya = yb; yb = t;
-    t = sa; sa = sb; sb = t;
-  }
+  // All bits set when the pair is exchanged: the exchange by masks takes no
+  // branch on y, whose order from one triangle to the next is anyone's guess.
+  const int32_t exchange = -int32_t(ya >= yb);
+  int32_t t = (xa ^ xb) & exchange; xa ^= t; xb ^= t;
+  t = (ya ^ yb) & exchange; ya ^= t; yb ^= t;
+  t = (sa ^ sb) & exchange; sa ^= t; sb ^= t;
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ namespace {
 // Exchanges two whole vertices only when the first y is strictly greater.
 void SortPair(int32_t& xa, int32_t& ya, int32_t& ua, int32_t& va, int32_t& xb, int32_t& yb,
               int32_t& ub, int32_t& vb) {
-  if (ya > yb) {
-    int32_t t = xa; xa = xb; xb = t;
-    t = ya; ya = yb; yb = t;
-    t = ua; ua = ub; ub = t;
-    t = va; va = vb; vb = t;
-  }
+  // All bits set when the pair is exchanged: the exchange by masks takes no
+  // branch on y, whose order from one triangle to the next is anyone's guess.
+  const int32_t exchange = -int32_t(ya > yb);
+  int32_t t = (xa ^ xb) & exchange; xa ^= t; xb ^= t;
+  t = (ya ^ yb) & exchange; ya ^= t; yb ^= t;
+  t = (ua ^ ub) & exchange; ua ^= t; ub ^= t;
+  t = (va ^ vb) & exchange; va ^= t; vb ^= t;
 }
 
 // Vertex texture coordinates outside 0..127 are limited the way ComputeTextureCoords
