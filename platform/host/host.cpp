@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/platform.h"
@@ -20,10 +21,19 @@ constexpr uint16_t kProgramSegment = 0x0801;
 constexpr uint16_t kMemoryTop = 0xA000;
 constexpr uint32_t kControlBlock = 1;
 
+// Every block starts on a page of host memory. Back to back on the heap, two
+// 65,536-byte blocks lie 16 bytes apart modulo a page, and the library's block
+// move, which the background copy uses, runs ten times slower between such
+// addresses on some processors.
+constexpr std::align_val_t kBlockAlignment{4096};
+struct PageDelete {
+  void operator()(uint8_t* p) const { ::operator delete[](p, kBlockAlignment); }
+};
+
 struct Block {
   uint16_t segment;
   uint16_t paragraphs;
-  std::unique_ptr<uint8_t[]> bytes;  // exactly paragraphs x 16 bytes, so tools see every overrun
+  std::unique_ptr<uint8_t[], PageDelete> bytes;  // exactly paragraphs x 16 bytes, so tools see every overrun
 };
 
 struct Machine {
@@ -136,7 +146,9 @@ static bool Allocate(uint16_t paragraphs, uint16_t& segment) {
     start = End(m.blocks[at].segment, m.blocks[at].paragraphs) + kControlBlock;
   }
   if (start + paragraphs > kMemoryTop) return false;
-  Block block{uint16_t(start), paragraphs, std::make_unique<uint8_t[]>(size_t(paragraphs) * 16)};
+  Block block{uint16_t(start), paragraphs,
+              std::unique_ptr<uint8_t[], PageDelete>(
+                  new (kBlockAlignment) uint8_t[size_t(paragraphs) * 16]())};
   m.blocks.insert(m.blocks.begin() + long(at), std::move(block));
   segment = uint16_t(start);
   return true;
