@@ -43,7 +43,7 @@ struct Machine {
   int memoryRequests = 0;
   uint16_t programParagraphs = kMemoryTop - kProgramSegment;
   std::vector<Block> blocks;  // in ascending segment order
-  uint8_t screen[kScreenBytes] = {};
+  alignas(4096) uint8_t screen[kScreenBytes] = {};  // on a page too, like the blocks
   uint8_t dac[kPaletteBytes] = {};
   uint8_t dacIndex = 0;
   uint8_t dacComponent = 0;
