@@ -13,7 +13,7 @@ build=build-fuzz
 
 scripts/setup.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMASK13_FUZZ=ON -DMASK13_TESTS=ON -DMASK13_DESKTOP=OFF -DMASK13_DOS=OFF -DMASK13_BENCH=OFF >/dev/null
+  -DMASK13_FUZZ=ON -DMASK13_TESTS=ON -DMASK13_DOS=OFF -DMASK13_BENCH=OFF >/dev/null
 cmake --build "$build" --target shaded_fuzz textured_fuzz hardening_ubsan
 
 declare -A max_len=([shaded]=37 [textured]=49)  # the mode byte and the 9 or 12 words
