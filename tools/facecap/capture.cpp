@@ -100,14 +100,28 @@ void GifWriter::Abandon() {
 bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error) {
   if (!gif_) {
     temp_ = TempName(path_);
-    WidenPalette(dac6, palette_);
+    // Entries of equal colour become one: the effect's 255 entries hold 127
+    // colours, and one index per colour keeps LZW's strings the same wherever
+    // the colour recurs. Every pixel keeps its colour exactly.
+    uint8_t wide[768];
+    WidenPalette(dac6, wide);
+    colours_ = 0;
+    for (int i = 0; i < 256; ++i) {
+      int j = 0;
+      while (j < colours_ && memcmp(palette_ + 3 * j, wide + 3 * i, 3) != 0) ++j;
+      if (j == colours_) memcpy(palette_ + 3 * colours_++, wide + 3 * i, 3);
+      index_[i] = uint8_t(j);
+    }
+    pixels_.resize(kFrameBytes);
     CGIF_Config config = {};
     config.pGlobalPalette = palette_;
     config.path = temp_.c_str();
     config.attrFlags = CGIF_ATTR_IS_ANIMATED;
     config.width = kWidth;
     config.height = kHeight;
-    config.numGlobalPaletteEntries = 256;
+    // With fewer than 256 colours, the index after the last is free: cgif marks
+    // the pixels that equal the frame before with it, and they stay as they were.
+    config.numGlobalPaletteEntries = uint16_t(colours_);
     config.numLoops = CGIF_INFINITE_LOOP;
     errno = 0;
     gif_ = cgif_newgif(&config);
@@ -118,9 +132,11 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
       return false;
     }
   }
+  for (int p = 0; p < kFrameBytes; ++p) pixels_[p] = index_[frame[p]];
   CGIF_FrameConfig fc = {};
-  fc.pImageData = const_cast<uint8_t*>(frame);
+  fc.pImageData = pixels_.data();
   fc.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+  if (colours_ < 256) fc.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
   fc.delay = delay;
   errno = 0;
   if (cgif_addframe(static_cast<CGIF*>(gif_), &fc) != CGIF_OK) {

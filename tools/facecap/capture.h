@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/driver.h"
 
@@ -38,7 +39,9 @@ class GifWriter {
  public:
   explicit GifWriter(std::string path) : path_(std::move(path)) {}
   ~GifWriter();
-  // The first frame fixes the palette; later frames store only the window that changed.
+  // The first frame fixes the palette; later frames store only the window that
+  // changed, with its unchanged pixels transparent where the palette leaves an
+  // index free for it.
   bool Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error);
   // Completes the file under its real name.
   bool Finish(std::string& error);
@@ -48,7 +51,10 @@ class GifWriter {
   std::string path_;
   std::string temp_;
   void* gif_ = nullptr;
-  uint8_t palette_[768] = {};
+  uint8_t palette_[768] = {};   // the distinct colours of the first frame's palette
+  int colours_ = 0;
+  uint8_t index_[256] = {};     // a palette index to the index of its colour
+  std::vector<uint8_t> pixels_;  // the frame through index_
 };
 
 }  // namespace mask13::capture

@@ -1,0 +1,168 @@
+// The capture's GIF read back with giflib: every stored frame, composed the way
+// a viewer composes it, shows exactly the colours of the frame it was made
+// from, at 20 cs per 7 frames.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "headless/headless.h"
+
+namespace mask13::test {
+namespace {
+
+using capture::kFrameBytes;
+using capture::kHeight;
+using capture::kWidth;
+
+struct Frame {
+  std::vector<uint8_t> rgb;  // 192,000 bytes
+  int delay = 0;             // centiseconds
+};
+
+std::string TempPath(const char* what) {
+  return ::testing::TempDir() + "/mask13_" + what + "_" + std::to_string(getpid()) + ".gif";
+}
+
+// Every image of the file composed over the one before, as a viewer shows it.
+std::vector<Frame> DecodeGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  if (!gif) return {};
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, kWidth);
+  EXPECT_EQ(gif->SHeight, kHeight);
+  std::vector<Frame> frames;
+  std::vector<uint8_t> canvas(kFrameBytes * 3, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& d = image.ImageDesc;
+    GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    DGifSavedExtensionToGCB(gif, i, &gcb);
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    EXPECT_NE(map, nullptr) << "image " << i << " has no colour table";
+    if (!map) break;
+    EXPECT_LE(d.Left + d.Width, kWidth);
+    EXPECT_LE(d.Top + d.Height, kHeight);
+    const std::vector<uint8_t> before = canvas;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == gcb.TransparentColor) continue;
+        EXPECT_LT(index, map->ColorCount);
+        const GifColorType& c = map->Colors[index];
+        uint8_t* out = &canvas[3 * ((d.Top + y) * kWidth + d.Left + x)];
+        out[0] = c.Red;
+        out[1] = c.Green;
+        out[2] = c.Blue;
+      }
+    frames.push_back({canvas, gcb.DelayTime});
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS) canvas = before;
+    if (gcb.DisposalMode == DISPOSE_BACKGROUND)
+      for (int y = 0; y < d.Height; ++y)
+        memset(&canvas[3 * ((d.Top + y) * kWidth + d.Left)], 0, 3 * d.Width);
+  }
+  DGifCloseFile(gif, &error);
+  return frames;
+}
+
+// Compares decoded frames with the expected ones and reports the first pixel that differs.
+void ExpectFrames(const std::vector<Frame>& got, const std::vector<Frame>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t j = 0; j < got.size(); ++j) {
+    EXPECT_EQ(got[j].delay, want[j].delay) << what << ", frame " << j;
+    if (got[j].rgb == want[j].rgb) continue;
+    size_t p = 0;
+    while (got[j].rgb[p] == want[j].rgb[p]) ++p;
+    ADD_FAILURE() << what << ": frame " << j << " differs first at pixel (" << p / 3 % kWidth
+                  << ", " << p / 3 / kWidth << ")";
+    return;
+  }
+}
+
+class CycleGif : public ::testing::TestWithParam<const char*> {};
+
+// What facecap --gif writes for a whole cycle: every second frame.
+TEST_P(CycleGif, DecodesToEveryKeptFrameAtTheOriginalSpeed) {
+  const ProgramDesc* program = capture::FindProgram(GetParam());
+  ASSERT_NE(program, nullptr);
+  const std::string path = TempPath(GetParam());
+  std::vector<Frame> want;
+  std::string error;
+  {
+    capture::GifWriter gif(path);
+    headless::Run(*program, capture::kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
+      if (k % 2 || !error.empty()) return;
+      const uint16_t delay = capture::GifDelay(k / 2);
+      gif.Add(screen, dac, delay, error);
+      Frame f{std::vector<uint8_t>(kFrameBytes * 3), delay};
+      capture::ToRgb(screen, dac, f.rgb.data());
+      want.push_back(std::move(f));
+    });
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(gif.Finish(error)) << error;
+  }
+  const std::vector<Frame> got = DecodeGif(path);
+  unlink(path.c_str());
+  ExpectFrames(got, want, GetParam());
+  // 35 frames per second: any 7 frames in a row last 20 cs.
+  for (size_t j = 0; j + 7 <= got.size(); j += 7) {
+    int sum = 0;
+    for (size_t i = j; i < j + 7; ++i) sum += got[i].delay;
+    EXPECT_EQ(sum, 20) << "frames " << j << " to " << j + 6;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CycleGif, testing::Values("envface", "litface", "depthface"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Palettes other than the effect's: as many distinct colours as leave no index
+// free, exactly a power of two, and few; pixels that change, stay, and return.
+TEST(PaletteGif, EveryPaletteKeepsEveryColour) {
+  struct Case {
+    const char* what;
+    int distinct;  // distinct colours among the 256 DAC entries
+  };
+  const Case cases[] = {{"256 colours, no index free", 256}, {"128 colours", 128},
+                        {"127 colours", 127}, {"two colours", 2}};
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    uint8_t dac[768];
+    for (int i = 0; i < 256; ++i) {
+      const int colour = i % c.distinct;  // 6-bit components, all distinct up to 256 colours
+      dac[3 * i] = uint8_t(colour & 63);
+      dac[3 * i + 1] = uint8_t(colour >> 6);
+      dac[3 * i + 2] = uint8_t(63 - (colour & 63));
+    }
+    const std::string path = TempPath("palette");
+    std::vector<Frame> want;
+    std::vector<uint8_t> screen(kFrameBytes);
+    for (uint8_t& p : screen) p = uint8_t(random());
+    std::string error;
+    {
+      capture::GifWriter gif(path);
+      for (int j = 0; j < 12; ++j) {
+        // A block that changes, pixels that flip back to an earlier value, a still border.
+        for (int y = 50 + j; y < 120; ++y)
+          for (int x = 60; x < 200 - j; ++x) screen[y * kWidth + x] = uint8_t(random() % 7 + j);
+        if (j % 3 == 2) memset(&screen[10 * kWidth], j, kWidth);
+        ASSERT_TRUE(gif.Add(screen.data(), dac, uint16_t(j % 4), error)) << error;
+        Frame f{std::vector<uint8_t>(kFrameBytes * 3), j % 4};
+        capture::ToRgb(screen.data(), dac, f.rgb.data());
+        want.push_back(std::move(f));
+      }
+      ASSERT_TRUE(gif.Finish(error)) << error;
+    }
+    const std::vector<Frame> got = DecodeGif(path);
+    unlink(path.c_str());
+    ExpectFrames(got, want, c.what);
+  }
+}
+
+}  // namespace
+}  // namespace mask13::test
