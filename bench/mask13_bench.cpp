@@ -10,13 +10,15 @@
 //   startup_floor  67,200 calls of the noise generator and one write of 64,000 bytes
 //
 // The last six lines are "ratio PROGRAM frame R" and "ratio PROGRAM startup R",
-// from the medians when the benchmark is repeated.
+// of CPU times, from the medians when the benchmark is repeated
+// (--benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 #include <string.h>
 
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,11 +58,18 @@ void Frame(benchmark::State& state, const ProgramDesc* desc) {
   SetPerFrame(state);
 }
 
-// Three buffers of a Frame each, standing for the cloud image, the back buffer and the screen.
+// Three buffers of a Frame each, standing for the cloud image, the back buffer
+// and the screen; each starts on a page, as the host machine's blocks do.
+struct PageDelete {
+  void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+};
+using PageBuffer = std::unique_ptr<uint8_t[], PageDelete>;
+PageBuffer NewFrameBuffer() { return PageBuffer(new (std::align_val_t(4096)) uint8_t[kFrameBytes]()); }
+
 struct FloorBuffers {
-  std::unique_ptr<uint8_t[]> cloud{new uint8_t[kFrameBytes]()};
-  std::unique_ptr<uint8_t[]> back{new uint8_t[kFrameBytes]()};
-  std::unique_ptr<uint8_t[]> screen{new uint8_t[kFrameBytes]()};
+  PageBuffer cloud = NewFrameBuffer();
+  PageBuffer back = NewFrameBuffer();
+  PageBuffer screen = NewFrameBuffer();
 };
 
 void FrameFloor(benchmark::State& state, const ProgramDesc* desc) {
@@ -100,8 +109,9 @@ void StartupFloor(benchmark::State& state, const ProgramDesc*) {
   }
 }
 
-// Keeps the real time of every run by name: the median aggregate when the
-// runs are repeated, otherwise the mean of the runs.
+// Keeps the CPU time of every run by name (on a busy machine the real time
+// also counts the time the benchmark waits for a processor): the median
+// aggregate when the runs are repeated, otherwise the mean of the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -109,9 +119,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.str();
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") median_[name] = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "median") median_[name] = run.GetAdjustedCPUTime();
       } else {
-        sum_[name] += run.GetAdjustedRealTime();
+        sum_[name] += run.GetAdjustedCPUTime();
         ++count_[name];
       }
     }
