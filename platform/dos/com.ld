@@ -16,7 +16,7 @@ SECTIONS
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   /* A static constructor would need a run-time the program does not have. */
-  .ctors : { *(.init_array .init_array.* .ctors .ctors.* .preinit_array) }
+  .ctors : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array)) }
   ASSERT(SIZEOF(.ctors) == 0, "static constructors are not supported in the DOS programs")
   .bss (NOLOAD) : {
     __bss_start = .;

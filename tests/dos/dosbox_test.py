@@ -17,6 +17,7 @@ helper) and the batch files live and every result is written.
 import argparse
 import hashlib
 import json
+import random
 import os
 import select
 import shutil
@@ -91,12 +92,15 @@ def dos_lines(*lines):
 class Dosbox:
     """One DOSBox session that runs D:\\RUN.BAT and ends with its EXIT."""
 
-    def __init__(self, work, dos_dir, machine):
+    def __init__(self, work, dos_dir, machine, cycles):
         self.work, self.cap, self.d = work, os.path.join(work, 'cap'), os.path.join(work, 'd')
         os.makedirs(self.cap)
         self.conf = os.path.join(work, 'dosbox.conf')
         with open(self.conf, 'w') as f:
-            f.write(CONF.format(machine=machine, captures=self.cap, dos=dos_dir, d=self.d))
+            f.write(CONF.format(machine=machine, captures=self.cap, dos=dos_dir, d=self.d,
+                                cycles=cycles, mapper=os.path.join(work, 'mapper.map')))
+        with open(os.path.join(work, 'mapper.map'), 'w') as f:
+            f.write(MAPPER)
         self.xvfb = self.dosbox = self.log = self.window = None
 
     def __enter__(self):
@@ -113,25 +117,39 @@ class Dosbox:
 
     def start(self):
         self.log = open(os.path.join(self.work, 'dosbox.log'), 'wb')
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-            pass_fds=[write_end], stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        number = b''
-        deadline = time.monotonic() + 30
-        while not number.endswith(b'\n'):
-            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b''
-            if not chunk:
-                os.close(read_end)
-                raise Failure('Xvfb did not start (see dosbox.log)')
-            number += chunk
-        os.close(read_end)
-        self.env = dict(os.environ, DISPLAY=':' + number.decode().strip(), HOME=self.work,
+        self.env = dict(os.environ, DISPLAY=':' + str(self.start_xvfb()), HOME=self.work,
                         SDL_AUDIODRIVER='dummy')
         self.dosbox = subprocess.Popen(['dosbox', '-conf', self.conf], env=self.env, cwd=self.work,
                                        stdout=self.log, stderr=self.log)
+
+    def start_xvfb(self):
+        """A display of its own, locked by Xvfb as it starts (a taken number makes it
+        exit, and another is tried). -noreset: a server that resets when its last
+        client leaves refuses the next one for a moment, and SDL connects twice."""
+        rng = random.Random(os.getpid() ^ int(time.time() * 1000))
+        for _ in range(20):
+            number = rng.randrange(200, 30000)
+            read_end, write_end = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ['Xvfb', f':{number}', '-displayfd', str(write_end), '-screen', '0', '1024x768x24',
+                 '-nolisten', 'tcp', '-noreset'], pass_fds=[write_end], stdout=self.log,
+                stderr=self.log)
+            os.close(write_end)
+            answer = b''
+            deadline = time.monotonic() + 30
+            while not answer.endswith(b'\n') and time.monotonic() < deadline:
+                ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+                chunk = os.read(read_end, 16) if ready else b''
+                if not chunk:
+                    break
+                answer += chunk
+            os.close(read_end)
+            if answer.strip() == str(number).encode():
+                return number
+            self.xvfb.kill()
+            self.xvfb.wait()
+            self.xvfb = None
+        raise Failure('Xvfb did not start (see dosbox.log)')
 
     def find_window(self, timeout=30):
         deadline = time.monotonic() + timeout
@@ -147,16 +165,42 @@ class Dosbox:
 
     def check_running(self):
         if self.dosbox.poll() is not None:
-            raise Failure(f'DOSBox ended early with status {self.dosbox.returncode} (see dosbox.log)')
+            self.log.flush()
+            lines = [line for line in open(self.log.name, errors='replace').read().splitlines()
+                     if not line.startswith(('SHELL:', 'XGetInputFocus', '_XSERVTrans'))]
+            raise Failure(f'DOSBox ended early with status {self.dosbox.returncode}; the end of '
+                          'dosbox.log:\n    ' + '\n    '.join(lines[-4:]))
 
     def key(self, key):
         subprocess.run(['xdotool', 'key', '--window', self.window, key], env=self.env, check=True,
                        stdout=self.log, stderr=self.log)
 
+    def wait_window_size(self, size, timeout, problem):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            geometry = subprocess.run(['xdotool', 'getwindowgeometry', self.window], env=self.env,
+                                      capture_output=True, text=True).stdout
+            if f'Geometry: {size}' in geometry:
+                return
+            self.check_running()
+            time.sleep(0.05)
+        raise Failure(problem)
+
+    def end_with_key(self, written, tries=5):
+        """Space, again only if the program has not ended after a while: a second
+        keystroke after the end would wait in the buffer for the next program."""
+        for _ in range(tries):
+            self.key('space')
+            try:
+                return self.wait_file(written, 6)
+            except Failure:
+                pass
+        raise Failure(f'the program did not end on a key ({tries} tries)')
+
     def screenshot(self, timeout=10):
         """Path of the PNG that Ctrl+F5 wrote, or None."""
         before = set(os.listdir(self.cap))
-        self.key('ctrl+F5')
+        self.key(SCREENSHOT_KEY)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for name in sorted(set(os.listdir(self.cap)) - before):
@@ -170,15 +214,20 @@ class Dosbox:
         return None
 
     def wait_file(self, name, timeout):
+        """Path of D:\\name once it holds a whole line (every file the batch waits on does)."""
         path = os.path.join(self.d, name)
         deadline = time.monotonic() + timeout
+        def written():
+            return os.path.exists(path) and open(path, 'rb').read().endswith(b'\r\n')
+
         while time.monotonic() < deadline:
-            if os.path.exists(path):
-                time.sleep(0.2)  # DOSBox has closed it: the batch goes on only after the write
+            if written():
+                return path
+            if self.dosbox.poll() is not None and written():  # the batch's last write, then EXIT
                 return path
             self.check_running()
             time.sleep(0.1)
-        raise Failure(f'D:\\{name} did not appear within {timeout} s: the batch is stuck')
+        raise Failure(f'D:\\{name} was not written within {timeout} s: the batch is stuck')
 
     def close(self, at_once):
         """DOSBox ends by the batch's EXIT (or is killed), then Xvfb goes."""
@@ -202,6 +251,8 @@ fullscreen=false
 output=surface
 autolock=false
 waitonerror=false
+usescancodes=false
+mapperfile={mapper}
 [dosbox]
 machine={machine}
 captures={captures}
@@ -213,7 +264,7 @@ scaler=none
 [cpu]
 core=normal
 cputype=386
-cycles=fixed 150000
+cycles=fixed {cycles}
 [mixer]
 nosound=true
 [midi]
@@ -240,6 +291,15 @@ mount c "{dos}"
 mount d "{d}"
 d:
 RUN.BAT
+"""
+
+# The only two keys DOSBox knows here. A screenshot is F12 alone: a hotkey with a
+# modifier can lose its modifier when DOSBox changes the window with the video mode,
+# and the rest of it would reach DOS as a keystroke and end the program.
+SCREENSHOT_KEY = 'F12'
+MAPPER = """\
+hand_scrshot "key 293"
+key_space "key 32"
 """
 
 # Records the exit code of the program before it as D:\\name.RC: RC0, RC1 or RC2+.
@@ -295,35 +355,66 @@ def exit_text_rows(exit_text):
     return exit_text.split(b'\r\n')[:-1]  # the text ends with CR LF
 
 
-def nearest_frames(facecap, program, scratch, shots):
-    """For shots that equal no frame: the host frame sharing the most rows with each, as a
-    hint of what went wrong (a torn copy shares rows with two neighbouring frames)."""
-    png_dir = os.path.join(scratch, 'host-cycle')
-    subprocess.run([facecap, program, '--png', png_dir], check=True)
-    host = [read_indexed_png(os.path.join(png_dir, f'{program}_{k:04d}.png'))[3] for k in range(360)]
-    notes = []
-    for path in shots:
-        pixels = read_indexed_png(path)[3]
-        rows = [pixels[y * 320:(y + 1) * 320] for y in range(200)]
-        shared = [sum(rows[y] == frame[y * 320:(y + 1) * 320] for y in range(200)) for frame in host]
-        best = max(range(360), key=shared.__getitem__)
-        differ = sum(a != b for a, b in zip(pixels, host[best]))
-        notes.append(f'{os.path.basename(path)}: nearest host frame {best} shares {shared[best]} '
-                     f'of 200 rows; {differ} pixels differ')
-    return notes
-
-
 def host_frames(facecap, program, scratch):
-    """{sha256 of the 64,000 index bytes: frame} for the 360-frame cycle, and the 6-bit DAC."""
-    out = subprocess.run([facecap, program, '--hashes'], capture_output=True, text=True, check=True)
-    frames = {}
-    for line in out.stdout.splitlines():
-        k, digest = line.split()
-        frames.setdefault(digest, int(k))
+    """The 64,000 index bytes of each frame of the host's 360-frame cycle, and its 6-bit DAC."""
     png_dir = os.path.join(scratch, 'host')
-    subprocess.run([facecap, program, '--frames', '1', '--png', png_dir], check=True)
-    _, _, palette, _ = read_indexed_png(os.path.join(png_dir, f'{program}_0000.png'))
-    return frames, bytes(v >> 2 for v in palette)
+    subprocess.run([facecap, program, '--png', png_dir], check=True)
+    frames, dac = [], None
+    for k in range(360):
+        _, _, palette, pixels = read_indexed_png(os.path.join(png_dir, f'{program}_{k:04d}.png'))
+        frames.append(pixels)
+        dac = dac or bytes(v >> 2 for v in palette)
+    return frames, dac
+
+
+def rows(pixels):
+    return [pixels[y * 320:(y + 1) * 320] for y in range(200)]
+
+
+def split_row(row, first, second):
+    """Whether row is first up to some column and second from there (a row being copied)."""
+    p = 0
+    while p < len(row) and row[p] == first[p]:
+        p += 1
+    return row[p:] == second[p:]
+
+
+class ShotJudge:
+    """What a 320 x 200 screenshot shows: a host frame; or the screen caught while the
+    next frame was copied over it, every row from one of the two and at most one row
+    half and half; or the black screen of mode 13h before the first frame."""
+
+    def __init__(self, frames):
+        self.frames = frames
+        self.index = {hashlib.sha256(f).hexdigest(): k for k, f in reversed(list(enumerate(frames)))}
+        self.frame_rows = [rows(f) for f in frames]
+        self.black = rows(bytes(64000))
+
+    def judge(self, pixels):
+        """(exact frame or None, description)."""
+        k = self.index.get(hashlib.sha256(pixels).hexdigest())
+        if k is not None:
+            return k, f'host frame {k}'
+        shot = rows(pixels)
+        if shot == self.black:
+            return None, 'the black screen before the first frame'
+        n = len(self.frames)
+        for k in range(-1, n):  # -1: the black screen, before frame 0
+            older = self.black if k < 0 else self.frame_rows[k]
+            newer = self.frame_rows[(k + 1) % n]
+            odd = [y for y in range(200) if shot[y] != older[y] and shot[y] != newer[y]]
+            if len(odd) > 1 or any(not split_row(shot[y], newer[y], older[y]) and
+                                   not split_row(shot[y], older[y], newer[y]) for y in odd):
+                continue
+            new_rows = sum(shot[y] == newer[y] != older[y] for y in range(200))
+            return None, (f'frame {(k + 1) % n} being copied over '
+                          f'{"the black screen" if k < 0 else f"frame {k}"} '
+                          f'({new_rows} rows new, {len(odd)} half)')
+        shared = [sum(a == b for a, b in zip(shot, f)) for f in self.frame_rows]
+        best = max(range(n), key=shared.__getitem__)
+        differ = sum(a != b for a, b in zip(pixels, self.frames[best]))
+        return None, (f'WRONG: nearest host frame {best} shares {shared[best]} of 200 rows; '
+                      f'{differ} pixels differ')
 
 
 # --- The memory cases ---------------------------------------------------------
@@ -419,6 +510,7 @@ def run_program(args, program, work):
     if len(exit_text) != EXIT_TEXT_BYTES:
         raise Failure(f'the host exit text has {len(exit_text)} bytes, wanted {EXIT_TEXT_BYTES}')
     frames, dac = host_frames(args.facecap, program, work)
+    judge = ShotJudge(frames)
 
     d = os.path.join(work, 'd')
     os.makedirs(d)
@@ -456,49 +548,42 @@ def run_program(args, program, work):
 
     results = Results(d)
     shots = []
-    with Dosbox(work, args.dos_dir, 'svga_s3') as box:
+    with Dosbox(work, args.dos_dir, 'svga_s3', args.cycles) as box:
         box.find_window()
         block_after_1kb = int(open(box.wait_file('BLOCK.TXT', 60), 'rb').read().strip(), 16)
         cases = memory_cases(expect, block_after_1kb,
                              os.path.getsize(os.path.join(args.dos_dir, image)))
         open(os.path.join(d, 'MEMORY.BAT'), 'wb').write(memory_batch(image, cases))
 
-        # Wait for the effect: text-mode screenshots come at another size.
-        deadline = time.monotonic() + 60
-        while True:
-            shot = box.screenshot()
-            if shot and read_indexed_png(shot)[:2] == (320, 200):
-                break
-            if time.monotonic() > deadline:
-                raise Failure(f'{image} never showed a 320 x 200 picture')
-            time.sleep(0.2)
+        # Wait for the effect: the window takes the size of mode 13h. (DOSBox aborts
+        # on a screenshot asked for while it changes modes, so none is asked before.)
+        box.wait_window_size('320x200', 60, f'{image} never switched to 320 x 200')
+        time.sleep(0.3)
+        shot = box.screenshot()
         # A shot can catch the screen while the back buffer is copied to it (a torn
         # picture), so several are taken; at least one must be a whole frame.
         while True:
             if shot:
                 width, height, palette, pixels = read_indexed_png(shot)
-                digest = hashlib.sha256(pixels).hexdigest()
-                shots.append((shot, (width, height), frames.get(digest),
+                frame, seen = judge.judge(pixels) if (width, height) == (320, 200) else (None, '')
+                shots.append((os.path.basename(shot), (width, height), frame, seen,
                               bytes(v >> 2 for v in palette) == dac))
             matched = [s for s in shots if s[2] is not None]
-            if (matched and len(shots) >= 4) or len(shots) >= 16:
+            if (len(matched) >= 2 and len(shots) >= 6) or len(shots) >= 16:
                 break
             time.sleep(0.15)
             shot = box.screenshot()
-        box.key('space')
-        box.wait_file('A.RC', 30)
+        box.end_with_key('A.RC')
         box.wait_file('DONE.TXT', 120)
 
-    for path, size, frame, palette_ok in shots:
-        name = os.path.basename(path)
-        print(f'  {name}: {size[0]} x {size[1]}, '
-              + (f'host frame {frame}' if frame is not None else 'no host frame'))
+    # Every shot is accounted for; at least one is a whole frame of the host's cycle.
+    for name, size, frame, seen, palette_ok in shots:
+        print(f'  {name}: {seen}')
         results.check(size == (320, 200) and palette_ok,
                       f'{name}: {size} or its palette differs from the host DAC')
-    if not results.check(any(s[2] is not None for s in shots),
-                         f'none of {len(shots)} screenshots equals a frame of the host capture'):
-        for note in nearest_frames(args.facecap, program, work, [s[0] for s in shots[:3]]):
-            print('  ' + note)
+        results.check(not seen.startswith('WRONG'), f'{name} shows neither a frame nor a copy of one')
+    results.check(any(s[2] is not None for s in shots),
+                  f'none of {len(shots)} screenshots equals a frame of the host capture')
 
     # A: ended by the key, the exit text in the file, nothing of it on the screen.
     results.expect_rc('A', 'RC0', 'run ended by a key')
@@ -560,7 +645,7 @@ def run_no_vga(args, work):
                   f'call D:\\RC.BAT N{k}K']
     lines += ['echo done> D:\\DONE.TXT', 'exit']
     open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(*lines))
-    with Dosbox(work, args.dos_dir, 'ega') as box:
+    with Dosbox(work, args.dos_dir, 'ega', args.cycles) as box:
         box.wait_file('DONE.TXT', 60)
     results = Results(d)
     for k, program in enumerate(IMAGES):
@@ -577,11 +662,15 @@ def main():
     parser.add_argument('--facecap', required=True)
     parser.add_argument('--dosexpect', required=True)
     parser.add_argument('--work', required=True, help='emptied, then filled with the session')
+    parser.add_argument('--cycles', type=int, default=150000,
+                        help='emulated instructions per millisecond (fewer: more torn shots)')
     parser.add_argument('what', choices=['run', 'no-vga'])
     parser.add_argument('program', nargs='?', choices=sorted(IMAGES))
     args = parser.parse_args()
     if args.what == 'run' and not args.program:
         parser.error('run needs a program')
+    for name in ('dos_dir', 'probe', 'facecap', 'dosexpect', 'work'):
+        setattr(args, name, os.path.abspath(getattr(args, name)))  # DOSBox runs in the work folder
     for tool in ('dosbox', 'Xvfb', 'xdotool'):
         if not shutil.which(tool):
             print(f'FAIL: {tool} is not installed (scripts/setup.sh installs it)')
