@@ -2,9 +2,9 @@
 """The DOS programs in DOSBox, held to what the host build shows and says.
 
   dosbox_test.py [paths] --work DIR run PROGRAM
-      PROGRAM's effect with standard output in a file: screenshots taken with
-      Ctrl+F5 must equal frames of the host capture, a key must end it, the
-      file must hold the exit text. Then a keystroke waiting at the start (one
+      PROGRAM's effect with standard output in a file: DOSBox's screenshots
+      must show frames of the host capture (at least one whole, the others
+      caught mid-copy), a key must end it, the file must hold the exit text. Then a keystroke waiting at the start (one
       frame, then the exit text on the cleared screen), then every memory
       request refused in turn under LOADFIX, and just enough memory.
   dosbox_test.py [paths] --work DIR no-vga
@@ -24,7 +24,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
