@@ -108,11 +108,18 @@ void WindowTest::Keys(std::vector<std::string> keys) {
   ASSERT_EQ(RunTool(keys, server.display()), 0);
 }
 
+bool WindowTest::WindowGone(const std::string& name) {
+  // The server may handle the program's last requests a little after it ended.
+  const double deadline = Seconds() + 3;
+  while (client->FindAny(name) && Seconds() < deadline) usleep(20'000);
+  return client->FindAny(name) == 0;
+}
+
 void WindowTest::ExpectCleanEnd(const std::string& how) {
   EXPECT_EQ(child.WaitExit(10), 0) << program << " after " << how;
   EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(program).exitText) << program << " after " << how;
   EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
-  EXPECT_EQ(client->FindAny(program), 0ul) << program << " left its window after " << how;
+  EXPECT_TRUE(WindowGone(program)) << program << " left its window after " << how;
 }
 
 }  // namespace mask13::desktop::test

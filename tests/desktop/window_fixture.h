@@ -48,6 +48,8 @@ class WindowTest : public ::testing::Test {
   // The run ended as a keystroke ends it: status 0, the exit text alone on
   // standard output, nothing on standard error, the window gone.
   void ExpectCleanEnd(const std::string& how);
+  // No window titled `name` is left, shown or not.
+  bool WindowGone(const std::string& name);
 
   XServer server;
   std::unique_ptr<XClient> client;

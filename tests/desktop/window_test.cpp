@@ -78,7 +78,7 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
       EXPECT_EQ(outcome.err.rfind(std::string(name) + ": ", 0), 0u) << what << ": " << outcome.err;
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
       EXPECT_EQ(outcome.err.back(), '\n') << what;
-      EXPECT_EQ(client->FindAny(name), 0ul) << what << ": the window stayed";
+      EXPECT_TRUE(WindowGone(name)) << what << ": the window stayed";
     }
   }
 }
