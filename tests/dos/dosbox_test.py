@@ -496,7 +496,8 @@ def check_refusal(results, name, wanted_line, what):
         results.check(after[:1] == [wanted_line.encode()],
                       f'{what}: the screen shows {after[:2]}, wanted [{wanted_line!r}]')
     out = results.read(name + '.OUT')
-    results.check(out == b'', f'{what}: standard output got {out!r}, wanted nothing')
+    results.check(out == b'', f'{what}: standard output got {len(out or b"")} bytes '
+                  f'({(out or b"")[:24]!r}...), wanted nothing')
 
 
 # --- The two sessions ---------------------------------------------------------
