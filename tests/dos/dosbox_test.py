@@ -21,6 +21,7 @@ import random
 import os
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -30,6 +31,7 @@ import zlib
 IMAGES = {'envface': 'ENVFACE.COM', 'litface': 'LITFACE.COM', 'depthface': 'DEPTHFAC.COM'}
 EXIT_TEXT_BYTES = 475  # before the "$"
 PARAGRAPH = 16
+SESSION_SECONDS = 200  # well inside CTest's limit, so DOSBox and Xvfb are always ended here
 
 
 class Failure(Exception):
@@ -115,6 +117,7 @@ class Dosbox:
         self.close(at_once=kind is not None)
 
     def start(self):
+        self.session_deadline = time.monotonic() + SESSION_SECONDS
         self.log = open(os.path.join(self.work, 'dosbox.log'), 'wb')
         self.env = dict(os.environ, DISPLAY=':' + str(self.start_xvfb()), HOME=self.work,
                         SDL_AUDIODRIVER='dummy')
@@ -151,7 +154,7 @@ class Dosbox:
         raise Failure('Xvfb did not start (see dosbox.log)')
 
     def find_window(self, timeout=30):
-        deadline = time.monotonic() + timeout
+        deadline = self.until(timeout)
         while time.monotonic() < deadline:
             found = subprocess.run(['xdotool', 'search', '--name', 'DOSBox'], env=self.env,
                                    capture_output=True, text=True).stdout.split()
@@ -162,7 +165,13 @@ class Dosbox:
             time.sleep(0.2)
         raise Failure('no DOSBox window appeared')
 
+    def until(self, timeout):
+        """A wait's deadline, never past the session's own."""
+        return min(time.monotonic() + timeout, self.session_deadline)
+
     def check_running(self):
+        if time.monotonic() > self.session_deadline:
+            raise Failure(f'the session took more than {SESSION_SECONDS} s')
         if self.dosbox.poll() is not None:
             self.log.flush()
             lines = [line for line in open(self.log.name, errors='replace').read().splitlines()
@@ -175,7 +184,7 @@ class Dosbox:
                        stdout=self.log, stderr=self.log)
 
     def wait_window_size(self, size, timeout, problem):
-        deadline = time.monotonic() + timeout
+        deadline = self.until(timeout)
         while time.monotonic() < deadline:
             geometry = subprocess.run(['xdotool', 'getwindowgeometry', self.window], env=self.env,
                                       capture_output=True, text=True).stdout
@@ -197,10 +206,10 @@ class Dosbox:
         raise Failure(f'the program did not end on a key ({tries} tries)')
 
     def screenshot(self, timeout=10):
-        """Path of the PNG that Ctrl+F5 wrote, or None."""
+        """Path of the PNG that the screenshot key made DOSBox write, or None."""
         before = set(os.listdir(self.cap))
         self.key(SCREENSHOT_KEY)
-        deadline = time.monotonic() + timeout
+        deadline = self.until(timeout)
         while time.monotonic() < deadline:
             for name in sorted(set(os.listdir(self.cap)) - before):
                 path = os.path.join(self.cap, name)
@@ -215,7 +224,7 @@ class Dosbox:
     def wait_file(self, name, timeout):
         """Path of D:\\name once it holds a whole line (every file the batch waits on does)."""
         path = os.path.join(self.d, name)
-        deadline = time.monotonic() + timeout
+        deadline = self.until(timeout)
         def written():
             return os.path.exists(path) and open(path, 'rb').read().endswith(b'\r\n')
 
@@ -562,15 +571,15 @@ def run_program(args, program, work):
         shot = box.screenshot()
         # A shot can catch the screen while the back buffer is copied to it (a torn
         # picture), so several are taken; at least one must be a whole frame.
-        while True:
+        for _ in range(16):
             if shot:
                 width, height, palette, pixels = read_indexed_png(shot)
                 frame, seen = judge.judge(pixels) if (width, height) == (320, 200) else (None, '')
                 shots.append((os.path.basename(shot), (width, height), frame, seen,
                               bytes(v >> 2 for v in palette) == dac))
-            matched = [s for s in shots if s[2] is not None]
-            if (len(matched) >= 2 and len(shots) >= 6) or len(shots) >= 16:
+            if sum(s[2] is not None for s in shots) >= 2 and len(shots) >= 6:
                 break
+            box.check_running()
             time.sleep(0.15)
             shot = box.screenshot()
         box.end_with_key('A.RC')
@@ -656,6 +665,8 @@ def run_no_vga(args, work):
 
 
 def main():
+    # A stop from outside (CTest's timeout, Ctrl+C) still ends DOSBox and Xvfb.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit('stopped'))
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--dos-dir', required=True, help='the folder with the .COM programs')
     parser.add_argument('--probe', required=True, help='PROBE.COM')
