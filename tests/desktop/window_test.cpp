@@ -17,9 +17,10 @@
 namespace mask13::desktop::test {
 namespace {
 
-// Resized, the window letterboxes the 4:3 picture in black. Alt+Enter does
-// not end the effect (with no window manager on the test's X server nobody
-// carries out the switch itself, so only that much is checked).
+// Resized, the window letterboxes the 4:3 picture in black. Alt+Enter asks
+// the window manager for fullscreen and back without ending the effect (the
+// test's X server has no window manager to carry the switch out, so the
+// requests are what is checked).
 TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
   ASSERT_NO_FATAL_FAILURE(Launch("litface"));
   ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), "0", "0"}, server.display()), 0);
@@ -32,10 +33,13 @@ TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
     usleep(300'000);
     ExpectShowsTheEffect(Look(), what);
   }
+  client->WatchRoot();
   Keys({"alt+Return"});
   usleep(300'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{true});
   Keys({"alt+Return"});
   usleep(300'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{false});
   ASSERT_TRUE(child.Running()) << "Alt+Enter ended the effect";
   Keys({"Tab"});
   ExpectCleanEnd("Tab");

@@ -184,6 +184,28 @@ void XClient::RequestClose(unsigned long window) {
   XFlush(d);
 }
 
+void XClient::WatchRoot() {
+  Display* d = X(display_);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+}
+
+std::vector<bool> XClient::FullscreenRequests(unsigned long window) {
+  Display* d = X(display_);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  XSync(d, False);
+  std::vector<bool> requests;
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type != ClientMessage || e.xclient.window != window || e.xclient.message_type != state) continue;
+    if (Atom(e.xclient.data.l[1]) != fullscreen && Atom(e.xclient.data.l[2]) != fullscreen) continue;
+    requests.push_back(e.xclient.data.l[0] == 1);  // 1: add the state, 0: remove it
+  }
+  return requests;
+}
+
 bool Child::Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
                   const std::string& errPath) {
   posix_spawn_file_actions_t actions;

@@ -51,6 +51,11 @@ class XClient {
   std::optional<Image> Grab(unsigned long window);
   // What a window manager sends when the user clicks the close button.
   void RequestClose(unsigned long window);
+  // From now on, note what windows ask a window manager about fullscreen.
+  void WatchRoot();
+  // The fullscreen requests `window` made since the last call, in order:
+  // true to enter fullscreen, false to leave it.
+  std::vector<bool> FullscreenRequests(unsigned long window);
 
  private:
   unsigned long Find(const std::string& name, bool shownOnly);
