@@ -15,6 +15,11 @@ namespace {
 std::atomic<uint32_t> wakeEvent{0};  // SDL's number for our wake-up event; 0 while no window is open
 std::atomic<bool> wakePending{false};
 
+// SDL's stand-ins for a display: they draw where nobody looks.
+bool ShowsNothing(const std::string& videoDriver) {
+  return videoDriver == "offscreen" || videoDriver == "dummy" || videoDriver == "evdev";
+}
+
 }  // namespace
 
 void WakeWindow() {
@@ -36,7 +41,7 @@ bool Window::Open(const char* title, std::string& problem) {
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string name = SDL_GetVideoDriver(i);
-      if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !getenv("WAYLAND_DISPLAY"))) continue;
+      if (ShowsNothing(name) || (name == "wayland" && !getenv("WAYLAND_DISPLAY"))) continue;
       drivers += (drivers.empty() ? "" : ",") + name;
     }
     if (drivers.empty()) {
@@ -49,9 +54,9 @@ bool Window::Open(const char* title, std::string& problem) {
     problem = std::string("no display found (SDL: ") + SDL_GetError() + ")";
     return false;
   }
-  // Where nothing else works SDL settles for drivers that draw where nobody looks.
+  // Asked for by name in SDL_VIDEODRIVER, they still show nothing.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+  if (ShowsNothing(driver)) {
     problem = "no display found (SDL offers only its " + driver + " video driver)";
     Close();
     return false;

@@ -70,16 +70,20 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
   setenv("DISPLAY", server.display().c_str(), 1);
   for (const char* name : {"envface", "litface", "depthface"}) {
     const ProgramDesc& desc = *capture::FindProgram(name);
-    std::vector<host::Faults> faults;
-    for (int request = 0; request <= desc.blockCount; ++request) faults.push_back({request, false});
-    faults.push_back({-1, true});
-    for (const host::Faults& f : faults) {
-      const std::string what = std::string(name) + (f.noVga ? " without VGA" : " refused request " +
-                                                                                    std::to_string(f.refuseMemoryRequest));
-      const Outcome outcome = desktop::Run(desc, f);
+    struct Fault {
+      host::Faults faults;
+      std::string lacking;  // what the line names
+    };
+    std::vector<Fault> faults = {{{0, false}, desc.ownWhat}};
+    for (int i = 0; i < desc.blockCount; ++i) faults.push_back({{i + 1, false}, desc.blocks[i].what});
+    faults.push_back({{-1, true}, "VGA"});
+    for (const Fault& f : faults) {
+      const std::string what = std::string(name) + " lacking " + f.lacking;
+      const Outcome outcome = desktop::Run(desc, f.faults);
       EXPECT_EQ(outcome.status, 1) << what;
       EXPECT_EQ(outcome.out, "") << what;
       EXPECT_EQ(outcome.err.rfind(std::string(name) + ": ", 0), 0u) << what << ": " << outcome.err;
+      EXPECT_NE(outcome.err.find(f.lacking), std::string::npos) << what << ": " << outcome.err;
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << what << ": " << outcome.err;
       EXPECT_EQ(outcome.err.back(), '\n') << what;
       EXPECT_TRUE(WindowGone(name)) << what << ": the window stayed";
