@@ -34,11 +34,19 @@ void ResetAngles() {
   scene.angles.angleY = 0;
 }
 
+// Zero bytes, as the records hold them in the program's image; in place, with
+// no copy of the record on the stack.
+template <class Record>
+static void Clear(Record& record) {
+  __builtin_memset(&record, 0, sizeof record);
+}
+
 void ResetLoadState(const ProgramDesc& desc) {
   program = &desc;
-  scene = SceneRecord{};
+  Clear(scene);
+  scene.depthScaleFlag = 1;
   scene.depthReference = desc.depthReference;
-  normalSet = NormalSet{};
+  Clear(normalSet);
   noiseState = NoiseState{};
 }
 

@@ -39,17 +39,18 @@ struct SceneRecord {
   static constexpr int16_t centreX = 160;
   static constexpr int16_t centreY = 100;
 
-  uint8_t depthScaleFlag = 1;   // depthface: scale the depth shade by 15/16
-  int16_t depthReference = 90;  // depthface stores 140
-  int16_t perspectiveFactor = 0;  // 8.8, of the vertex being projected
-  AngleTriple angles = {};
-  int16_t sine = 0;    // of the rotation stage in progress, 255 for 1.0
-  int16_t cosine = 0;
-  ViewVertex viewVertices[kVertexCount] = {};
-  ScreenVertex screenVertices[kVertexCount] = {};
-  uint16_t drawOrder[kFaceCount] = {};  // face indices, farthest first
-  int16_t faceKeys[kFaceCount] = {};    // sum of the corners' view z
-  int16_t savedX = 0;  // the x a rotation stage overwrites and still needs
+  // All zero at load but for the two depth values, which ResetLoadState sets.
+  uint8_t depthScaleFlag;   // depthface: 1, scale the depth shade by 15/16
+  int16_t depthReference;   // depthface 140, the others 90
+  int16_t perspectiveFactor;  // 8.8, of the vertex being projected
+  AngleTriple angles;
+  int16_t sine;    // of the rotation stage in progress, 255 for 1.0
+  int16_t cosine;
+  ViewVertex viewVertices[kVertexCount];
+  ScreenVertex screenVertices[kVertexCount];
+  uint16_t drawOrder[kFaceCount];  // face indices, farthest first
+  int16_t faceKeys[kFaceCount];    // sum of the corners' view z
+  int16_t savedX;  // the x a rotation stage overwrites and still needs
 };
 
 extern SceneRecord scene;
