@@ -55,6 +55,10 @@ void WriteText(const char* dollarTerminated);
 void ReportFailure(const char* line);
 // DOS 4Ch: the last call of a run. On DOS it does not return.
 void Terminate(uint8_t status);
+// The block moves (background copy, transfer to the screen, cloud scroll):
+// count 32-bit words in ascending address order, so a move toward lower
+// addresses within one block reads every word before overwriting it.
+void MoveWords(FarDst dst, FarSrc src, uint16_t count);
 // Bind a block for writing (FS on DOS) or reading (GS on DOS). Every operation
 // binds the blocks it touches when it starts and relies on no earlier binding.
 FarDst BindDst(uint16_t segment);

@@ -130,5 +130,6 @@ void FlushKeyboard() { Outside("the keyboard flush", 0); }
 void WriteText(const char*) { Outside("text output", 0); }
 void ReportFailure(const char*) { Outside("failure report", 0); }
 void Terminate(uint8_t status) { Outside("termination with", status); }
+void MoveWords(FarDst, FarSrc, uint16_t count) { Outside("block move of words", count); }
 
 }  // namespace mask13::platform

@@ -142,6 +142,16 @@ void Terminate(uint8_t status) {
   __builtin_unreachable();
 }
 
+// The alias type lets a word move read and write the byte blocks; blocks start
+// on a paragraph, so every word is aligned.
+typedef uint32_t __attribute__((may_alias)) BlockWord;
+
+void MoveWords(FarDst dst, FarSrc src, uint16_t count) {
+  BlockWord MASK13_SEG_DST* d = reinterpret_cast<BlockWord MASK13_SEG_DST*>(dst);
+  const BlockWord MASK13_SEG_SRC* s = reinterpret_cast<const BlockWord MASK13_SEG_SRC*>(src);
+  for (uint16_t i = 0; i < count; ++i) d[i] = s[i];
+}
+
 FarDst BindDst(uint16_t segment) {
   asm volatile("movw %0, %%fs" : : "rm"(segment) : "memory");
   return reinterpret_cast<FarDst>(0);

@@ -220,6 +220,17 @@ void Terminate(uint8_t status) {
   M().blocks.clear();  // DOS reclaims every block of a program when it ends
 }
 
+void MoveWords(FarDst dst, FarSrc src, uint16_t count) {
+  const size_t bytes = size_t(count) * 4;
+  // Unless the destination starts inside the source and above it, an ascending
+  // word move leaves what memmove leaves, and the library's move is the fast one.
+  if (dst <= src || dst >= src + bytes) {
+    memmove(dst, src, bytes);
+    return;
+  }
+  for (size_t i = 0; i < bytes; i += 4) memcpy(dst + i, src + i, 4);
+}
+
 FarDst BindDst(uint16_t segment) { return Resolve(segment); }
 FarSrc BindSrc(uint16_t segment) { return Resolve(segment); }
 
