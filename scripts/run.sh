@@ -9,6 +9,6 @@ case "$program" in
   *) echo "usage: scripts/run.sh [envface|litface|depthface]" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target "desktop_$program"
+cmake --preset default >&2
+cmake --build --preset default --target "desktop_$program" >&2
 exec build/bin/"$program"
