@@ -8,7 +8,7 @@ case "$program" in
   envface|litface|depthface) ;;
   *) echo "usage: scripts/run.sh [envface|litface|depthface]" >&2; exit 2 ;;
 esac
-scripts/setup.sh
+scripts/setup.sh >&2
 cmake --preset default >&2
 cmake --build --preset default --target "desktop_$program" >&2
 exec build/bin/"$program"
