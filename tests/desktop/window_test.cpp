@@ -53,7 +53,6 @@ TEST_F(WindowTest, ClosingTheWindowOrAnEndSignalEndsLikeAKey) {
     int signo;  // 0: the window manager's close request
   } cases[] = {{"envface", "closing the window", 0}, {"litface", "SIGINT", SIGINT}, {"depthface", "SIGTERM", SIGTERM}};
   for (const Case& c : cases) {
-    child = Child();
     ASSERT_NO_FATAL_FAILURE(Launch(c.program));
     if (c.signo)
       child.Signal(c.signo);

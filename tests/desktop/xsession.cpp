@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -24,9 +24,18 @@ namespace {
 
 Display* X(void* d) { return static_cast<Display*>(d); }
 
-// posix_spawnp with an environment built from the test's own.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            posix_spawn_file_actions_t* actions) {
+// Where a spawned process's standard streams go (nullptr: the test's own), and
+// one more descriptor to hand over as descriptor 3.
+struct Streams {
+  const char* in = nullptr;
+  const char* out = nullptr;
+  const char* err = nullptr;
+  int fd3 = -1;
+};
+
+// fork and exec with an environment built from the test's own. The child is
+// killed with the test process, so a test that dies leaves nothing running.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const Streams& streams) {
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) vars.push_back(*e);
   for (const std::string& change : env) {
@@ -39,9 +48,23 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   args.push_back(nullptr);
   for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data()) != 0) return -1;
-  return pid;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  auto redirect = [](const char* path, int fd, int flags) {
+    if (!path) return;
+    const int opened = open(path, flags, 0644);
+    if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
+    close(opened);
+  };
+  if (streams.fd3 >= 0 && dup2(streams.fd3, 3) < 0) _exit(127);
+  redirect(streams.in, 0, O_RDONLY);
+  redirect(streams.out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+  redirect(streams.err, 2, O_WRONLY | O_CREAT | O_TRUNC);
+  execvpe(args[0], args.data(), envp.data());
+  _exit(127);
 }
 
 bool OnPath(const std::string& tool) {
@@ -78,15 +101,9 @@ bool XServer::Start(std::string& problem) {
     return false;
   }
   // Xvfb picks a free display number itself and writes it to the pipe.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"}, {},
-               &actions);
-  posix_spawn_file_actions_destroy(&actions);
+               {"/dev/null", "/dev/null", "/dev/null", fds[1]});
   close(fds[1]);
   std::string number;
   const double deadline = Seconds() + 20;
@@ -208,21 +225,19 @@ std::vector<bool> XClient::FullscreenRequests(unsigned long window) {
 
 bool Child::Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
                   const std::string& errPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_ = Spawn({path}, env, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  Stop();
+  pid_ = Spawn({path}, env, {"/dev/null", outPath.c_str(), errPath.c_str()});
   return pid_ > 0;
 }
 
-Child::~Child() {
+void Child::Stop() {
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
+  reaped_ = false;
+  status_ = 0;
 }
 
 int Child::WaitExit(double seconds) {
@@ -246,11 +261,7 @@ void Child::Signal(int signo) {
 }
 
 int RunTool(const std::vector<std::string>& argv, const std::string& display, double seconds) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const pid_t pid = Spawn(argv, {"DISPLAY=" + display}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Spawn(argv, {"DISPLAY=" + display}, {"/dev/null", "/dev/null"});
   if (pid < 0) return -1;
   const double deadline = Seconds() + seconds;
   int status = 0;

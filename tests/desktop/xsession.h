@@ -65,11 +65,16 @@ class XClient {
 // A program run with its standard output and error going to files.
 class Child {
  public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Stop(); }
+  // Kills the program if it still runs; the Child can then start another.
+  void Stop();
   // `env` entries "NAME=value" replace or add to the test's environment;
   // "NAME" alone removes it.
   bool Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
              const std::string& errPath);
-  ~Child();
   // The exit status once it has ended within `seconds`; -1 if it did not,
   // -2 if it was ended by a signal.
   int WaitExit(double seconds);
