@@ -124,7 +124,17 @@ bool XServer::Start(std::string& problem) {
   return true;
 }
 
-XClient::XClient(const std::string& display) { display_ = XOpenDisplay(display.c_str()); }
+namespace {
+// A window can vanish between the listing of the root's children and a question
+// about it, while a program opens or closes its window. Xlib's default handler
+// would end the test process on that BadWindow; the call simply fails instead.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+  XSetErrorHandler(IgnoreXError);
+  display_ = XOpenDisplay(display.c_str());
+}
 
 XClient::~XClient() {
   if (display_) XCloseDisplay(X(display_));
