@@ -9,3 +9,13 @@
 #else
 #define MASK13_FAST_FORMS 1
 #endif
+
+// Wide forms: spans written 16 bytes at a time through integer vector
+// registers and span steps divided by a reciprocal multiply. A build whose
+// target has such registers defines MASK13_WIDE_TARGET; the others, and
+// builds of the literal forms, carry the byte loops.
+#if MASK13_FAST_FORMS && defined(MASK13_WIDE_TARGET)
+#define MASK13_WIDE_FORMS 1
+#else
+#define MASK13_WIDE_FORMS 0
+#endif

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 #include "engine/fixed.h"
 #include "engine/forms.h"
+#include "engine/wide.h"
 
 namespace mask13 {
 
@@ -86,7 +87,7 @@ static void WalkShadedTriangleByFields() {
 namespace {
 
 // DrawShadedSpan for a triangle inside the raster limits, on values in registers.
-inline void ShadeSpan(FarDst line, int32_t xStart, int32_t shadeStart, int32_t xEnd,
+inline void ShadeSpan([[maybe_unused]] FarDst frameEnd, FarDst line, int32_t xStart, int32_t shadeStart, int32_t xEnd,
                       int32_t shadeEnd) {
   int32_t n = Sar32(xEnd - xStart, 8);
   if (n == 0) return;
@@ -95,10 +96,21 @@ inline void ShadeSpan(FarDst line, int32_t xStart, int32_t shadeStart, int32_t x
     const int32_t s = shadeStart; shadeStart = shadeEnd; shadeEnd = s;
     n = -n;
   }
-  const int32_t count = n + 2;
-  const int32_t step = DivTrunc(shadeEnd - shadeStart, count);
+  int32_t count = n + 2;
+  const int32_t step = DivSmall(shadeEnd - shadeStart, count);
   uint8_t MASK13_SEG_DST* out = line + FirstColumn(xStart);
   int32_t shade = shadeStart;
+#if MASK13_WIDE_FORMS
+  // Byte k of the span is the low byte of (shadeStart + k x step) >> 9, as the
+  // loop's running sum gives it; a chunk never reaches past the frame.
+  if (out + count <= frameEnd - 16) {
+    wide::Runs16 runs = wide::StartRuns16(shade, step);
+    for (; count > 16; count -= 16, out += 16, wide::NextRuns16(runs))
+      wide::Store16(out, wide::Bytes16<9>(runs));
+    wide::StoreFirst16(out, wide::Bytes16<9>(runs), count);
+    return;
+  }
+#endif
   for (int32_t k = count; k > 0; --k) {
     *out++ = uint8_t(Sar32(shade, 9));
     shade += step;
@@ -114,22 +126,23 @@ inline void ShadeSpan(FarDst line, int32_t xStart, int32_t shadeStart, int32_t x
 void WalkShadedTriangle() {
   const ShadedRaster& r = shadedRaster;
   const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
-  const int32_t xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
-  const int32_t shadeStep01 = EdgeStep(Fix9(r.shade0), Fix9(r.shade1), h01);
-  const int32_t xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), h02);
-  const int32_t shadeStep02 = EdgeStep(Fix9(r.shade0), Fix9(r.shade2), h02);
-  const int32_t xStep12 = EdgeStep(Fix8(r.x1), Fix8(r.x2), h12);
-  const int32_t shadeStep12 = EdgeStep(Fix9(r.shade1), Fix9(r.shade2), h12);
+  const int32_t xStep01 = EdgeStepSmall(Fix8(r.x0), Fix8(r.x1), h01);
+  const int32_t shadeStep01 = EdgeStepSmall(Fix9(r.shade0), Fix9(r.shade1), h01);
+  const int32_t xStep02 = EdgeStepSmall(Fix8(r.x0), Fix8(r.x2), h02);
+  const int32_t shadeStep02 = EdgeStepSmall(Fix9(r.shade0), Fix9(r.shade2), h02);
+  const int32_t xStep12 = EdgeStepSmall(Fix8(r.x1), Fix8(r.x2), h12);
+  const int32_t shadeStep12 = EdgeStepSmall(Fix9(r.shade1), Fix9(r.shade2), h12);
 
   int32_t xShort = Fix8(r.x0), xLong = Fix8(r.x0);
   int32_t shadeShort = Fix9(r.shade0), shadeLong = Fix9(r.shade0);
   FarDst line = r.target + RowOffset(r.y0);
+  const FarDst frameEnd = r.target + kFrameBytes;
   for (int32_t rows = h01; rows > 0; --rows, line += kFrameWidth) {
     xShort += xStep01;
     xLong += xStep02;
     shadeShort += shadeStep01;
     shadeLong += shadeStep02;
-    ShadeSpan(line, xShort, shadeShort, xLong, shadeLong);
+    ShadeSpan(frameEnd, line, xShort, shadeShort, xLong, shadeLong);
   }
   xShort = Fix8(r.x1);
   shadeShort = Fix9(r.shade1);
@@ -138,7 +151,7 @@ void WalkShadedTriangle() {
     xLong += xStep02;
     shadeShort += shadeStep12;
     shadeLong += shadeStep02;
-    ShadeSpan(line, xShort, shadeShort, xLong, shadeLong);
+    ShadeSpan(frameEnd, line, xShort, shadeShort, xLong, shadeLong);
   }
 }
 

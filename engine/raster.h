@@ -5,6 +5,7 @@
 
 #include "engine/display.h"
 #include "engine/fixed.h"
+#include "engine/forms.h"
 #include "engine/platform.h"
 
 namespace mask13 {
@@ -53,6 +54,39 @@ inline constexpr int32_t Fix9(int32_t whole) { return whole * 512; }
 inline constexpr int32_t EdgeStep(int32_t from, int32_t to, int32_t height) {
   return height == 0 ? 0 : DivTrunc(to - from, height);
 }
+#if MASK13_WIDE_FORMS
+// Divisors of the triangles inside the limits: span counts up to 320 and edge
+// heights up to 200. M[d] = ceil(2^34 / d) exceeds 2^34 / d by e / d with
+// e < d, so |n| x M[d] / 2^34 falls short of the next whole quotient whenever
+// |n| x e < 2^34, which holds for |n| < 2^25: the quotient truncated toward
+// zero, as DivTrunc gives it.
+inline constexpr int32_t kMaxSmallDivisor = 320;
+struct SmallReciprocals {
+  uint64_t m[kMaxSmallDivisor + 1];
+};
+inline constexpr SmallReciprocals MakeSmallReciprocals() {
+  SmallReciprocals r{};
+  for (int32_t d = 1; d <= kMaxSmallDivisor; ++d) r.m[d] = ((uint64_t(1) << 34) + uint64_t(d) - 1) / uint64_t(d);
+  return r;
+}
+inline constexpr SmallReciprocals kSmallReciprocals = MakeSmallReciprocals();
+// DivTrunc(n, d) for |n| < 2^25 and 1 <= d <= 320.
+inline int32_t DivSmall(int32_t n, int32_t d) {
+  const uint32_t sign = uint32_t(n >> 31);  // all bits set when n < 0
+  const uint32_t magnitude = (uint32_t(n) ^ sign) - sign;
+  const uint32_t q = uint32_t((uint64_t(magnitude) * kSmallReciprocals.m[d]) >> 34);
+  return int32_t((q ^ sign) - sign);
+}
+// EdgeStep for heights up to 200 and |to - from| < 2^25.
+inline int32_t EdgeStepSmall(int32_t from, int32_t to, int32_t height) {
+  return height == 0 ? 0 : DivSmall(to - from, height);
+}
+#else
+inline constexpr int32_t DivSmall(int32_t n, int32_t d) { return DivTrunc(n, d); }
+inline constexpr int32_t EdgeStepSmall(int32_t from, int32_t to, int32_t height) {
+  return EdgeStep(from, to, height);
+}
+#endif
 // Whether all three vertices lie where the unclipped rasterizer is exact and safe.
 inline constexpr bool InsideRasterLimits(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                          int32_t x2, int32_t y2) {

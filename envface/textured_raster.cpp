@@ -123,7 +123,7 @@ inline void TextureSpan(FarDst line, FarSrc texture, int32_t xStart, int32_t uSt
     n = -n;
   }
   const int32_t count = n + 2;
-  const int32_t du = DivTrunc(uEnd - uStart, count), dv = DivTrunc(vEnd - vStart, count);
+  const int32_t du = DivSmall(uEnd - uStart, count), dv = DivSmall(vEnd - vStart, count);
   uint8_t MASK13_SEG_DST* out = line + FirstColumn(xStart);
   int32_t u = uStart, v = vStart;
   for (int32_t k = count; k > 0; --k) {
@@ -141,15 +141,15 @@ inline void TextureSpan(FarDst line, FarSrc texture, int32_t xStart, int32_t uSt
 void WalkTexturedTriangle() {
   const TexturedRaster& r = texturedRaster;
   const int32_t h01 = r.y1 - r.y0, h02 = r.y2 - r.y0, h12 = r.y2 - r.y1;
-  const int32_t xStep01 = EdgeStep(Fix8(r.x0), Fix8(r.x1), h01);
-  const int32_t uStep01 = EdgeStep(Fix8(r.texU0), Fix8(r.texU1), h01);
-  const int32_t vStep01 = EdgeStep(Fix8(r.texV0), Fix8(r.texV1), h01);
-  const int32_t xStep02 = EdgeStep(Fix8(r.x0), Fix8(r.x2), h02);
-  const int32_t uStep02 = EdgeStep(Fix8(r.texU0), Fix8(r.texU2), h02);
-  const int32_t vStep02 = EdgeStep(Fix8(r.texV0), Fix8(r.texV2), h02);
-  const int32_t xStep12 = EdgeStep(Fix8(r.x1), Fix8(r.x2), h12);
-  const int32_t uStep12 = EdgeStep(Fix8(r.texU1), Fix8(r.texU2), h12);
-  const int32_t vStep12 = EdgeStep(Fix8(r.texV1), Fix8(r.texV2), h12);
+  const int32_t xStep01 = EdgeStepSmall(Fix8(r.x0), Fix8(r.x1), h01);
+  const int32_t uStep01 = EdgeStepSmall(Fix8(r.texU0), Fix8(r.texU1), h01);
+  const int32_t vStep01 = EdgeStepSmall(Fix8(r.texV0), Fix8(r.texV1), h01);
+  const int32_t xStep02 = EdgeStepSmall(Fix8(r.x0), Fix8(r.x2), h02);
+  const int32_t uStep02 = EdgeStepSmall(Fix8(r.texU0), Fix8(r.texU2), h02);
+  const int32_t vStep02 = EdgeStepSmall(Fix8(r.texV0), Fix8(r.texV2), h02);
+  const int32_t xStep12 = EdgeStepSmall(Fix8(r.x1), Fix8(r.x2), h12);
+  const int32_t uStep12 = EdgeStepSmall(Fix8(r.texU1), Fix8(r.texU2), h12);
+  const int32_t vStep12 = EdgeStepSmall(Fix8(r.texV1), Fix8(r.texV2), h12);
 
   int32_t xShort = Fix8(r.x0), uShort = Fix8(r.texU0), vShort = Fix8(r.texV0);
   int32_t xLong = xShort, uLong = uShort, vLong = vShort;

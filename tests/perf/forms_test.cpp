@@ -232,6 +232,65 @@ TEST_F(RasterForms, ShadedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk)
   }
 }
 
+TEST_F(RasterForms, ShadedTrianglesAlongTheLastRowsAndTheWholeWidthWriteTheBytesOfTheFieldWalk) {
+  // Spans that end next to the end of the frame, spans of every count up to
+  // 320, falling and rising shades, and the largest shades.
+  std::mt19937 random(31);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  std::vector<std::array<Corner, 3>> triangles;
+  for (int n = 0; n < 4000; ++n) {
+    const int32_t top = pick(kRasterMaxY - 12, kRasterMaxY);
+    const int32_t shadeA = pick(0, 1) ? 65535 : pick(0, 65535), shadeB = pick(0, 1) ? 0 : pick(0, 65535);
+    const int32_t left = pick(kRasterMinX, kRasterMaxX), right = pick(left, kRasterMaxX);
+    std::array<Corner, 3> t = {Corner{left, top - pick(0, 12), shadeA, 0},
+                               Corner{right, kRasterMaxY, shadeB, 0},
+                               Corner{n % 2 ? kRasterMaxX : kRasterMinX, pick(top - 3, kRasterMaxY), shadeB, 0}};
+    if (n % 3 == 0) t = {Corner{kRasterMinX, 0, shadeA, 0}, Corner{kRasterMaxX, kRasterMaxY, shadeB, 0},
+                         Corner{pick(kRasterMinX, kRasterMaxX), pick(0, kRasterMaxY), pick(0, 65535), 0}};
+    triangles.push_back(t);
+  }
+  ShadedRaster& r = shadedRaster;
+  auto load = [&](const std::array<Corner, 3>& t) {
+    r.x0 = t[0].x; r.y0 = t[0].y; r.shade0 = t[0].a;
+    r.x1 = t[1].x; r.y1 = t[1].y; r.shade1 = t[1].a;
+    r.x2 = t[2].x; r.y2 = t[2].y; r.shade2 = t[2].a;
+  };
+  ExpectSameBytes(
+      "last rows, whole width", triangles,
+      [&](const auto& t) {
+        load(t);
+        DrawShadedTriangle();
+      },
+      [&](const auto& t) {
+        load(t);
+        DrawShadedTriangleByFields();
+      });
+}
+
+// ---- Span and edge steps: the reciprocal multiply against the division ----
+
+TEST(DivisionForms, SmallDivisorsGiveTheTruncatedQuotient) {
+  std::mt19937 random(5);
+  const int32_t largest = (int32_t(1) << 25) - 1;
+  std::uniform_int_distribution<int32_t> any(-largest, largest);
+  for (int32_t d = 1; d <= 320; ++d) {
+    std::vector<int32_t> ns = {0, 1, d - 1, d, d + 1, 2 * d - 1, largest, largest - largest % d,
+                               largest - largest % d - 1, 511 * d, 65535 * 512 / d * d - 1};
+    for (int i = 0; i < 3000; ++i) ns.push_back(any(random));
+    for (int i = 0; i < 300; ++i) {  // next to the multiples of d, where truncation turns
+      const int32_t q = any(random) / d;
+      ns.push_back(q * d);
+      ns.push_back(q * d - 1);
+      ns.push_back(q * d + 1);
+    }
+    for (const int32_t n : ns)
+      for (const int32_t signedN : {n, -n}) {
+        if (signedN < -largest || signedN > largest) continue;
+        ASSERT_EQ(DivSmall(signedN, d), DivTrunc(signedN, d)) << signedN << " / " << d;
+      }
+  }
+}
+
 TEST_F(RasterForms, TexturedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
   std::mt19937 random(77);
   uint8_t* texture = Bytes(envface::textureBlock);

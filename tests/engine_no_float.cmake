@@ -1,0 +1,45 @@
+# Fails when the engine's or a program's object code holds a floating-point
+# instruction: x87 (f...), or SSE/AVX scalar or packed float and double
+# arithmetic, comparisons, conversions and scalar moves. Integer vector
+# instructions (paddd, pand, movdqu ...) and the plain 16-byte moves and
+# logic the compiler uses for them (movups, movaps, xorps ...) carry no value
+# as a float and pass.
+#   cmake -DOBJDUMP=objdump -DOBJECTS="a.o|b.o" -P engine_no_float.cmake
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(float_ops "^(f[a-z0-9]*|v?(add|sub|mul|div|min|max|sqrt|rcp|rsqrt|round|hadd|hsub|addsub|dp|cmp[a-z]*)(ss|sd|ps|pd)|v?u?comis[sd]|v?cvt[a-z0-9]*|v?movs[sd]|vfn?m[a-z0-9]*)$")
+set(prefixes "^(rep|repz|repnz|repe|repne|lock|data16|addr32|cs|ds|es|ss|notrack|bnd)$")
+set(bad "")
+set(count 0)
+foreach(object ${objects})
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${object}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${object}")
+  endif()
+  string(REPLACE ";" "," listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  foreach(line ${lines})
+    if(NOT line MATCHES "^ +[0-9a-f]+:\t([^\t]*)")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    string(REGEX REPLACE " +" ";" words "${CMAKE_MATCH_1}")
+    foreach(word ${words})
+      if(word MATCHES "${prefixes}")
+        continue()
+      endif()
+      if(word MATCHES "${float_ops}")
+        list(APPEND bad "${object}: ${line}")
+      endif()
+      break()
+    endforeach()
+  endforeach()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no instructions found in ${OBJECTS}")
+endif()
+if(bad)
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "floating point in the engine:\n${bad}")
+endif()
+message(STATUS "${count} instructions, none of them floating point")
