@@ -126,6 +126,18 @@ inline void TextureSpan(FarDst line, FarSrc texture, int32_t xStart, int32_t uSt
   const int32_t du = DivSmall(uEnd - uStart, count), dv = DivSmall(vEnd - vStart, count);
   uint8_t MASK13_SEG_DST* out = line + FirstColumn(xStart);
   int32_t u = uStart, v = vStart;
+#if MASK13_WIDE_FORMS
+  // u and v in one word, v x 65536 + u. Steps truncated toward zero keep every
+  // value of the span between the vertices' 0..127 x 256, so the low half
+  // holds u exactly and the high half v, whatever the signs of the steps.
+  uint32_t uv = (uint32_t(v) << 16) + uint32_t(u);
+  const uint32_t uvStep = (uint32_t(dv) << 16) + uint32_t(du);
+  for (int32_t k = count; k > 0; --k) {
+    *out++ = texture[((uv >> 17) & 0x3F80) | ((uv >> 8) & 0x7F)];  // (v >> 8) x 128 + (u >> 8)
+    uv += uvStep;
+  }
+  return;
+#endif
   for (int32_t k = count; k > 0; --k) {
     *out++ = texture[(Sar32(v, 8) << 7) + Sar32(u, 8)];  // whole parts of v and u
     u += du;
