@@ -301,7 +301,17 @@ TEST_F(RasterForms, TexturedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWal
     r.x1 = t[1].x; r.y1 = t[1].y; r.texU1 = t[1].a; r.texV1 = t[1].b;
     r.x2 = t[2].x; r.y2 = t[2].y; r.texU2 = t[2].a; r.texV2 = t[2].b;
   };
-  const auto triangles = Triangles(random, envface::kTextureSize - 1);
+  auto triangles = Triangles(random, envface::kTextureSize - 1);
+  // The texture's corners as vertices, across the whole width and down to the
+  // last row: u and v at their extremes, rising and falling along the spans.
+  for (int n = 0; n < 2000; ++n) {
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto extreme = [&] { return pick(0, 1) * (envface::kTextureSize - 1); };
+    triangles.push_back({Corner{kRasterMinX, pick(0, kRasterMaxY), extreme(), extreme()},
+                         Corner{kRasterMaxX, pick(0, kRasterMaxY), extreme(), extreme()},
+                         Corner{pick(kRasterMinX, kRasterMaxX), n % 2 ? kRasterMaxY : kRasterMinY,
+                                extreme(), extreme()}});
+  }
   ExpectSameBytes(
       "textured", triangles,
       [&](const auto& t) {
