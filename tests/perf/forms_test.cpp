@@ -171,6 +171,26 @@ class RasterForms : public MachineTest {
     EXPECT_EQ(0, memcmp(back, byFields.data(), 65536)) << what;
   }
 
+  // The shaded rasterizer's two walks over the same triangles, a the shade.
+  void ExpectShadedWalksAgree(const char* what, const std::vector<std::array<Corner, 3>>& triangles) {
+    ShadedRaster& r = shadedRaster;
+    auto load = [&](const std::array<Corner, 3>& t) {
+      r.x0 = t[0].x; r.y0 = t[0].y; r.shade0 = t[0].a;
+      r.x1 = t[1].x; r.y1 = t[1].y; r.shade1 = t[1].a;
+      r.x2 = t[2].x; r.y2 = t[2].y; r.shade2 = t[2].a;
+    };
+    ExpectSameBytes(
+        what, triangles,
+        [&](const auto& t) {
+          load(t);
+          DrawShadedTriangle();
+        },
+        [&](const auto& t) {
+          load(t);
+          DrawShadedTriangleByFields();
+        });
+  }
+
   // Triangles inside the raster limits (the fast walk), with corners on the
   // limits themselves, shared rows, slivers and wide shade ranges.
   static std::vector<std::array<Corner, 3>> Triangles(std::mt19937& random, int32_t maxAttr) {
@@ -211,25 +231,9 @@ class RasterForms : public MachineTest {
 
 TEST_F(RasterForms, ShadedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
   std::mt19937 random(2024);
-  ShadedRaster& r = shadedRaster;
-  auto load = [&](const std::array<Corner, 3>& t) {
-    r.x0 = t[0].x; r.y0 = t[0].y; r.shade0 = t[0].a;
-    r.x1 = t[1].x; r.y1 = t[1].y; r.shade1 = t[1].a;
-    r.x2 = t[2].x; r.y2 = t[2].y; r.shade2 = t[2].a;
-  };
-  for (const int32_t maxShade : {252, 65535}) {  // the effect's shades, and any 16-bit value
-    const auto triangles = Triangles(random, maxShade);
-    ExpectSameBytes(
-        maxShade == 252 ? "effect's shades" : "16-bit shades", triangles,
-        [&](const auto& t) {
-          load(t);
-          DrawShadedTriangle();
-        },
-        [&](const auto& t) {
-          load(t);
-          DrawShadedTriangleByFields();
-        });
-  }
+  for (const int32_t maxShade : {252, 65535})  // the effect's shades, and any 16-bit value
+    ExpectShadedWalksAgree(maxShade == 252 ? "effect's shades" : "16-bit shades",
+                           Triangles(random, maxShade));
 }
 
 TEST_F(RasterForms, ShadedTrianglesAlongTheLastRowsAndTheWholeWidthWriteTheBytesOfTheFieldWalk) {
@@ -249,22 +253,7 @@ TEST_F(RasterForms, ShadedTrianglesAlongTheLastRowsAndTheWholeWidthWriteTheBytes
                          Corner{pick(kRasterMinX, kRasterMaxX), pick(0, kRasterMaxY), pick(0, 65535), 0}};
     triangles.push_back(t);
   }
-  ShadedRaster& r = shadedRaster;
-  auto load = [&](const std::array<Corner, 3>& t) {
-    r.x0 = t[0].x; r.y0 = t[0].y; r.shade0 = t[0].a;
-    r.x1 = t[1].x; r.y1 = t[1].y; r.shade1 = t[1].a;
-    r.x2 = t[2].x; r.y2 = t[2].y; r.shade2 = t[2].a;
-  };
-  ExpectSameBytes(
-      "last rows, whole width", triangles,
-      [&](const auto& t) {
-        load(t);
-        DrawShadedTriangle();
-      },
-      [&](const auto& t) {
-        load(t);
-        DrawShadedTriangleByFields();
-      });
+  ExpectShadedWalksAgree("last rows, whole width", triangles);
 }
 
 // ---- Span and edge steps: the reciprocal multiply against the division ----
