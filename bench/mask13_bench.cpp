@@ -8,13 +8,17 @@
 //                  of as many bytes as that frame's spans write
 //   startup        the start-up steps from the palette to the first frame ready
 //   startup_floor  67,200 calls of the noise generator and one write of 64,000 bytes
+//   step/NAME      one step of the frame loop alone, timed inside the whole
+//                  cycle (each timing includes one reading of the clock)
 //
 // The last six lines are "ratio PROGRAM frame R" and "ratio PROGRAM startup R",
 // of CPU times, from the medians when the benchmark is repeated
 // (--benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,10 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "depthface/depth_transform.h"
 #include "depthface/depthface.h"
 #include "engine/clouds.h"
 #include "engine/display.h"
+#include "engine/faces.h"
+#include "engine/normals.h"
+#include "engine/transform.h"
 #include "envface/envface.h"
+#include "envface/highlight.h"
+#include "litface/light.h"
 #include "litface/litface.h"
 #include "machine.h"
 
@@ -43,6 +53,30 @@ const Program kPrograms[] = {
     {"depthface", &depthface::kProgram},
 };
 
+// The frame loop's steps by name, for the step benchmarks.
+const struct {
+  Step step;
+  const char* name;
+} kStepNames[] = {
+    {TransformMesh, "TransformMesh"},
+    {depthface::TransformMesh, "TransformMesh"},
+    {RotateNormals, "RotateNormals"},
+    {envface::ComputeTextureCoords, "ComputeTextureCoords"},
+    {litface::ComputeLightIntensity, "ComputeLightIntensity"},
+    {SortFaces, "SortFaces"},
+    {DrawBackground, "DrawBackground"},
+    {WaitRetrace, "WaitRetrace"},
+    {DrawFaces, "DrawFaces"},
+    {ShowFrame, "ShowFrame"},
+    {StepAngles, "StepAngles"},
+};
+
+const char* StepName(Step step) {
+  for (const auto& named : kStepNames)
+    if (named.step == step) return named.name;
+  return "unnamed";
+}
+
 constexpr int kNoiseCalls = 67200;  // 105 passes of 640 new pixels
 
 void SetPerFrame(benchmark::State& state) {
@@ -55,6 +89,30 @@ void Frame(benchmark::State& state, const ProgramDesc* desc) {
   bench::RunStartup(*desc);
   for (auto _ : state)
     for (int f = 0; f < bench::kCycleFrames; ++f) bench::RunFrame(*desc);
+  SetPerFrame(state);
+}
+
+// Step `index` of the frame loop, timed alone while the whole cycle runs,
+// kStepCycles times.
+constexpr int kStepCycles = 50;
+void FrameStep(benchmark::State& state, const ProgramDesc* desc, int index) {
+  using Clock = std::chrono::steady_clock;
+  bench::PrepareMachine(*desc);
+  bench::RunStartup(*desc);
+  for (auto _ : state) {
+    Clock::duration spent{};
+    for (int f = 0; f < bench::kCycleFrames; ++f)
+      for (int i = 0; desc->frame[i]; ++i) {
+        if (i != index) {
+          desc->frame[i]();
+          continue;
+        }
+        const Clock::time_point start = Clock::now();
+        desc->frame[i]();
+        spent += Clock::now() - start;
+      }
+    state.SetIterationTime(std::chrono::duration<double>(spent).count());
+  }
   SetPerFrame(state);
 }
 
@@ -114,6 +172,8 @@ void StartupFloor(benchmark::State& state, const ProgramDesc*) {
 // aggregate when the runs are repeated, otherwise the mean of the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so a report read by a script holds plain text.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string name = run.run_name.str();
@@ -151,6 +211,13 @@ int main(int argc, char** argv) {
   for (const Program& p : kPrograms)
     for (const auto& kind : kKinds)
       benchmark::RegisterBenchmark((std::string(p.name) + "/" + kind.what).c_str(), kind.body, p.desc)
+          ->Unit(benchmark::kMicrosecond);
+  for (const Program& p : kPrograms)
+    for (int i = 0; p.desc->frame[i]; ++i)
+      benchmark::RegisterBenchmark((std::string(p.name) + "/step/" + StepName(p.desc->frame[i])).c_str(),
+                                   FrameStep, p.desc, i)
+          ->UseManualTime()
+          ->Iterations(kStepCycles)  // a minimum time would count only the step's own time
           ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
