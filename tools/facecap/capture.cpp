@@ -136,7 +136,39 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
   CGIF_FrameConfig fc = {};
   fc.pImageData = pixels_.data();
   fc.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
-  if (colours_ < 256) fc.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
+  if (colours_ < 256 && !first_) {
+    // A pixel equal to the frame before may be stored either way, as its
+    // index or as transparent: it keeps its index where that goes on with
+    // the pixel stored before it or joins a changed pixel of the same colour
+    // after it, so LZW meets longer runs. Outside the window of changed
+    // pixels everything is transparent, so the window cgif finds is exactly
+    // that window.
+    const uint8_t clear = uint8_t(colours_);
+    coded_.assign(kFrameBytes, clear);
+    int top = kHeight, bottom = -1, left = kWidth, right = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (pixels_[y * kWidth + x] != shown_[y * kWidth + x]) {
+          if (y < top) top = y;
+          bottom = y;
+          if (x < left) left = x;
+          if (x > right) right = x;
+        }
+    uint8_t last = clear;  // what was stored for the pixel before
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const int p = y * kWidth + x;
+        const uint8_t colour = pixels_[p];
+        const bool changed = colour != shown_[p];
+        const bool nextJoins = x < right && pixels_[p + 1] == colour && pixels_[p + 1] != shown_[p + 1];
+        last = coded_[p] = changed || last == colour || nextJoins ? colour : clear;
+      }
+    fc.pImageData = coded_.data();
+    fc.attrFlags = CGIF_FRAME_ATTR_HAS_SET_TRANS;
+    fc.transIndex = clear;
+  }
+  shown_ = pixels_;
+  first_ = false;
   fc.delay = delay;
   errno = 0;
   if (cgif_addframe(static_cast<CGIF*>(gif_), &fc) != CGIF_OK) {

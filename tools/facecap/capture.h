@@ -40,8 +40,8 @@ class GifWriter {
   explicit GifWriter(std::string path) : path_(std::move(path)) {}
   ~GifWriter();
   // The first frame fixes the palette; later frames store only the window that
-  // changed, with its unchanged pixels transparent where the palette leaves an
-  // index free for it.
+  // changed, its unchanged pixels transparent where the palette leaves an
+  // index free for it, unless their own index makes a longer run.
   bool Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error);
   // Completes the file under its real name.
   bool Finish(std::string& error);
@@ -55,6 +55,9 @@ class GifWriter {
   int colours_ = 0;
   uint8_t index_[256] = {};     // a palette index to the index of its colour
   std::vector<uint8_t> pixels_;  // the frame through index_
+  std::vector<uint8_t> shown_;   // the frame before, through index_
+  std::vector<uint8_t> coded_;   // what is stored of this frame: an index, or transparent
+  bool first_ = true;
 };
 
 }  // namespace mask13::capture
