@@ -136,7 +136,7 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
   CGIF_FrameConfig fc = {};
   fc.pImageData = pixels_.data();
   fc.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
-  if (colours_ < 256 && !first_) {
+  if (colours_ < 256 && !shown_.empty()) {  // the first frame is stored whole
     // A pixel equal to the frame before may be stored either way, as its
     // index or as transparent: it keeps its index where that goes on with
     // the pixel stored before it or joins a changed pixel of the same colour
@@ -168,7 +168,6 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     fc.transIndex = clear;
   }
   shown_ = pixels_;
-  first_ = false;
   fc.delay = delay;
   errno = 0;
   if (cgif_addframe(static_cast<CGIF*>(gif_), &fc) != CGIF_OK) {

@@ -57,7 +57,6 @@ class GifWriter {
   std::vector<uint8_t> pixels_;  // the frame through index_
   std::vector<uint8_t> shown_;   // the frame before, through index_
   std::vector<uint8_t> coded_;   // what is stored of this frame: an index, or transparent
-  bool first_ = true;
 };
 
 }  // namespace mask13::capture
