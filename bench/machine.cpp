@@ -1,40 +1,19 @@
-#include "machine.h"
+#include "bench/machine.h"
 
 #include <string.h>
 
 #include <string>
 
 #include "engine/display.h"
+#include "engine/driver.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
-#include "host/host.h"
+#include "platform/host/stand_in.h"
 
 namespace mask13::bench {
 namespace {
 
-struct QuietBackend final : host::Backend {
-  bool retrace = false;
-  void SetVideoMode(uint8_t) override {}
-  // Alternates, so a retrace wait takes one read of each state and returns.
-  uint8_t ReadInputStatus() override {
-    retrace = !retrace;
-    return retrace ? kRetraceBit : 0;
-  }
-  bool KeyWaiting() override { return false; }
-  void FlushKeyboard() override {}
-};
-
-struct QuietConsole final : host::Console {
-  void Out(const std::string&) override {}
-  void Err(const std::string&) override {}
-};
-
-QuietBackend backend;
-QuietConsole console;
-
-void RunSteps(const Step* step) {
-  for (; *step; ++step) (*step)();
-}
+host::StandIn machine;
 
 // The face step being counted, and the bytes its spans wrote in this frame.
 TriangleStep countedStep;
@@ -68,25 +47,13 @@ void CountingStep(const ScreenVertex& a, const ScreenVertex& b, const ScreenVert
 
 }  // namespace
 
-void PrepareMachine(const ProgramDesc& desc) {
-  host::Reset(&backend, &console);
-  ResetLoadState(desc);
-  platform::ResizeProgramBlock(desc.ownParagraphs);
-  for (int i = 0; i < desc.blockCount; ++i)
-    platform::AllocateBlock(desc.blocks[i].paragraphs, *desc.blocks[i].segment);
-  platform::SetVideoMode(kMode13h);
+void Start(const ProgramDesc& desc) {
+  machine.PowerOn();
+  StartProgram(desc);
 }
-
-void RunStartup(const ProgramDesc& desc) {
-  ResetLoadState(desc);
-  RunSteps(desc.startup);
-}
-
-void RunFrame(const ProgramDesc& desc) { RunSteps(desc.frame); }
 
 SpanBytes CountSpanBytes(const ProgramDesc& desc) {
-  PrepareMachine(desc);
-  RunStartup(desc);
+  Start(desc);
   ProgramDesc counting = desc;
   counting.drawTriangle = CountingStep;
   countedStep = desc.drawTriangle;

@@ -6,7 +6,8 @@
 //   frame_floor    the same cycle's unavoidable traffic: per frame the background
 //                  copy and the transfer (64,000 bytes each, memcpy) and a memset
 //                  of as many bytes as that frame's spans write
-//   startup        the start-up steps from the palette to the first frame ready
+//   startup        the start-up from power-on: the memory requests, the mode
+//                  switch and the start-up steps, to the first frame ready
 //   startup_floor  67,200 calls of the noise generator and one write of 64,000 bytes
 //   step/NAME      one step of the frame loop alone, timed inside the whole
 //                  cycle (each timing includes one reading of the clock)
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/machine.h"
 #include "depthface/depth_transform.h"
 #include "depthface/depthface.h"
 #include "engine/clouds.h"
@@ -37,7 +39,6 @@
 #include "envface/highlight.h"
 #include "litface/light.h"
 #include "litface/litface.h"
-#include "machine.h"
 
 using namespace mask13;
 
@@ -81,14 +82,13 @@ constexpr int kNoiseCalls = 67200;  // 105 passes of 640 new pixels
 
 void SetPerFrame(benchmark::State& state) {
   state.counters["per_frame"] = benchmark::Counter(
-      bench::kCycleFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      kCycleFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void Frame(benchmark::State& state, const ProgramDesc* desc) {
-  bench::PrepareMachine(*desc);
-  bench::RunStartup(*desc);
+  bench::Start(*desc);
   for (auto _ : state)
-    for (int f = 0; f < bench::kCycleFrames; ++f) bench::RunFrame(*desc);
+    for (int f = 0; f < kCycleFrames; ++f) RunFrame(*desc);
   SetPerFrame(state);
 }
 
@@ -97,11 +97,10 @@ void Frame(benchmark::State& state, const ProgramDesc* desc) {
 constexpr int kStepCycles = 50;
 void FrameStep(benchmark::State& state, const ProgramDesc* desc, int index) {
   using Clock = std::chrono::steady_clock;
-  bench::PrepareMachine(*desc);
-  bench::RunStartup(*desc);
+  bench::Start(*desc);
   for (auto _ : state) {
     Clock::duration spent{};
-    for (int f = 0; f < bench::kCycleFrames; ++f)
+    for (int f = 0; f < kCycleFrames; ++f)
       for (int i = 0; desc->frame[i]; ++i) {
         if (i != index) {
           desc->frame[i]();
@@ -134,7 +133,7 @@ void FrameFloor(benchmark::State& state, const ProgramDesc* desc) {
   const bench::SpanBytes spans = bench::CountSpanBytes(*desc);
   FloorBuffers b;
   for (auto _ : state) {
-    for (int f = 0; f < bench::kCycleFrames; ++f) {
+    for (int f = 0; f < kCycleFrames; ++f) {
       memcpy(b.back.get(), b.cloud.get(), kFrameBytes);
       // With overdraw a frame's spans may write more bytes than the frame holds.
       for (int32_t left = spans.perFrame[f]; left > 0; left -= kFrameBytes)
@@ -144,13 +143,12 @@ void FrameFloor(benchmark::State& state, const ProgramDesc* desc) {
     }
   }
   SetPerFrame(state);
-  state.counters["span_bytes"] = double(spans.total) / bench::kCycleFrames;
+  state.counters["span_bytes"] = double(spans.total) / kCycleFrames;
 }
 
 void Startup(benchmark::State& state, const ProgramDesc* desc) {
-  bench::PrepareMachine(*desc);
   for (auto _ : state) {
-    bench::RunStartup(*desc);
+    bench::Start(*desc);
     benchmark::ClobberMemory();
   }
 }

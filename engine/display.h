@@ -3,13 +3,11 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/frame.h"
 #include "engine/platform.h"
 
 namespace mask13 {
 
-inline constexpr int kFrameWidth = 320;
-inline constexpr int kFrameHeight = 200;
-inline constexpr int kFrameBytes = kFrameWidth * kFrameHeight;  // pixel (x, y) at y * 320 + x
 
 extern uint16_t backBuffer;  // segment of the back-buffer block, stored once at start-up
 

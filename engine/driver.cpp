@@ -3,6 +3,7 @@
 #include "engine/clouds.h"
 #include "engine/normals.h"
 #include "engine/platform.h"
+#include "engine/scene.h"
 
 namespace mask13 {
 
@@ -60,8 +61,14 @@ void Append(int& at, const char* text) {
   failureLine[at] = 0;
 }
 
-void Fail(const ProgramDesc& desc, const char* lacking, const char* what, int obtained) {
+void ReleaseBlocks(const ProgramDesc& desc, int obtained) {
   for (int i = obtained - 1; i >= 0; --i) platform::FreeBlock(*desc.blocks[i].segment);
+}
+
+// The request that was refused: -1 for the program's own block, else the block's index.
+int refusedRequest;
+
+bool Fail(const ProgramDesc& desc, const char* lacking, const char* what) {
   int at = 0;
   Append(at, desc.name);
   Append(at, ": ");
@@ -69,34 +76,56 @@ void Fail(const ProgramDesc& desc, const char* lacking, const char* what, int ob
   Append(at, what);
   platform::ReportFailure(failureLine);
   platform::Terminate(1);
+  return false;
 }
 
 }  // namespace
 
-void RunProgram(const ProgramDesc& desc) {
+bool ClaimMemory(const ProgramDesc& desc) {
   ResetLoadState(desc);
-  // The start-up needs every request to succeed; nothing after it can work without the blocks.
-  if (!platform::ResizeProgramBlock(desc.ownParagraphs))
-    return Fail(desc, "not enough conventional memory for ", desc.ownWhat, 0);
+  refusedRequest = -1;
+  if (!platform::ResizeProgramBlock(desc.ownParagraphs)) return false;
   for (int i = 0; i < desc.blockCount; ++i)
-    if (!platform::AllocateBlock(desc.blocks[i].paragraphs, *desc.blocks[i].segment))
-      return Fail(desc, "not enough conventional memory for ", desc.blocks[i].what, i);
-  if (!platform::HasVga())
-    return Fail(desc, "needs a VGA-compatible display adapter", "", desc.blockCount);
+    if (!platform::AllocateBlock(desc.blocks[i].paragraphs, *desc.blocks[i].segment)) {
+      refusedRequest = i;
+      ReleaseBlocks(desc, i);
+      return false;
+    }
+  return true;
+}
 
+bool StartProgram(const ProgramDesc& desc) {
+  // The start-up needs every request to succeed; nothing after it can work without the blocks.
+  if (!ClaimMemory(desc))
+    return Fail(desc, "not enough conventional memory for ",
+                refusedRequest < 0 ? desc.ownWhat : desc.blocks[refusedRequest].what);
+  if (!platform::HasVga()) {
+    ReleaseBlocks(desc, desc.blockCount);
+    return Fail(desc, "needs a VGA-compatible display adapter", "");
+  }
   platform::SetVideoMode(kMode13h);
   for (const Step* step = desc.startup; *step; ++step) (*step)();
+  return true;
+}
 
-  // The key test comes last, so at least one whole frame is drawn and shown.
-  do {
-    for (const Step* step = desc.frame; *step; ++step) (*step)();
-  } while (!platform::KeyWaiting());
+void RunFrame(const ProgramDesc& desc) {
+  for (const Step* step = desc.frame; *step; ++step) (*step)();
+}
 
+void EndProgram(const ProgramDesc& desc) {
   platform::SetVideoMode(kMode03h);
   if (desc.releasedAtExit) platform::FreeBlock(*desc.releasedAtExit);
   platform::FlushKeyboard();  // the keystroke that ended the effect never reaches the shell
   PrintExitText();
   platform::Terminate(0);
+}
+
+void RunProgram(const ProgramDesc& desc) {
+  if (!StartProgram(desc)) return;
+  // The key test comes last, so at least one whole frame is drawn and shown.
+  do RunFrame(desc);
+  while (!platform::KeyWaiting());
+  EndProgram(desc);
 }
 
 }  // namespace mask13

@@ -1,8 +1,8 @@
 #include "engine/faces.h"
 
-#include "engine/driver.h"
 #include "engine/fixed.h"
 #include "engine/forms.h"
+#include "engine/program.h"
 #include "engine/scene.h"
 
 namespace mask13 {

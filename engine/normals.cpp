@@ -1,6 +1,6 @@
 #include "engine/normals.h"
 
-#include "engine/driver.h"
+#include "engine/program.h"
 #include "engine/sine.h"
 
 namespace mask13 {

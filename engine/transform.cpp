@@ -1,6 +1,6 @@
 #include "engine/transform.h"
 
-#include "engine/driver.h"
+#include "engine/program.h"
 #include "engine/scene.h"
 #include "engine/sine.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the two rasterizers: builds the libFuzzer targets with clang, the
 # address and undefined-behaviour sanitizers on, in build-fuzz/, and runs both
-# side by side for a bounded time from the committed corpus in fuzz/corpus/.
+# side by side for a bounded time from the committed corpus in tests/fuzz/corpus/.
 # New inputs go to build-fuzz/fuzz-scratch/, never into the corpus; an input that
 # breaks a check is left in build-fuzz/fuzz-crashes/ and fails the script. Then
 # the 360-frame cycle of each program once more, under clang's stricter integer checks.
@@ -23,9 +23,9 @@ targets=(shaded textured)
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$build/fuzz-scratch/$target"
-  "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
+  "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
     -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$target-" \
-    "$build/fuzz-scratch/$target" "fuzz/corpus/$target" >"$build/fuzz-$target.log" 2>&1 &
+    "$build/fuzz-scratch/$target" "tests/fuzz/corpus/$target" >"$build/fuzz-$target.log" 2>&1 &
   pids+=($!)
 done
 status=0

@@ -1,5 +1,5 @@
-#include "capture.h"
-#include "support.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <openssl/evp.h>
 
-#include "capture.h"
-#include "support.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {
@@ -66,7 +66,7 @@ TEST_F(Display, WaitRetraceEndsWithTheRetraceItWasCalledIn) {
   for (const Case& c : cases) {
     Script script;
     script.states = c.states;
-    host::Reset(&script, &console);
+    host::Reset(&script, &machine);
     WaitRetrace();
     EXPECT_EQ(script.reads, c.readsTaken);
   }

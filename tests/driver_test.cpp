@@ -1,16 +1,14 @@
-#include "capture.h"
 #include "depthface/depthface.h"
 #include "engine/driver.h"
 #include "envface/envface.h"
-#include "headless/headless.h"
 #include "litface/litface.h"
-#include "support.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {
-
-const ProgramDesc* const kPrograms[] = {&envface::kProgram, &litface::kProgram,
-                                        &depthface::kProgram};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -53,14 +51,14 @@ TEST(ExitText, HostWritesItOnceAsUtf8) {
 }
 
 std::vector<std::string> RunLogged(const ProgramDesc& p, int frames, host::Faults faults = {}) {
-  ScriptedBackend backend;
-  backend.keyAfterFrames = frames;
-  StringConsole console;
-  console.log = &backend.log;
-  host::Reset(&backend, &console, faults);
+  host::StandIn machine;
+  machine.keyFromTest = frames;
+  machine.faults = faults;
+  machine.logging = true;
+  machine.PowerOn();
   RunProgram(p);
-  backend.log.push_back("status " + std::to_string(host::ExitStatus()));
-  return backend.log;
+  machine.log.push_back("status " + std::to_string(host::ExitStatus()));
+  return machine.log;
 }
 
 TEST(Driver, StartUpAndShutDownInOrder) {
@@ -71,7 +69,7 @@ TEST(Driver, StartUpAndShutDownInOrder) {
   const Case cases[] = {
       {&envface::kProgram,
        {"resize 2400", "allocate 400", "allocate 1000", "allocate 1000", "mode 13", "mode 3",
-        "free " + ScriptedBackend::Hex(envface::textureBlock), "flush", "text", "status 0"}},
+        "free " + host::StandIn::Hex(envface::textureBlock), "flush", "text", "status 0"}},
       {&litface::kProgram,
        {"resize 1F40", "allocate FA0", "allocate FA0", "mode 13", "mode 3", "flush", "text",
         "status 0"}},
@@ -83,7 +81,7 @@ TEST(Driver, StartUpAndShutDownInOrder) {
     const std::vector<std::string> log = RunLogged(*c.program, 2);
     // envface's texture segment is only known once it has run.
     std::vector<std::string> want = c.log;
-    if (c.program == &envface::kProgram) want[6] = "free " + ScriptedBackend::Hex(envface::textureBlock);
+    if (c.program == &envface::kProgram) want[6] = "free " + host::StandIn::Hex(envface::textureBlock);
     EXPECT_EQ(log, want) << c.program->name;
   }
   // The blocks are distinct and the back buffer is the one litface allocates first.
@@ -121,19 +119,21 @@ TEST(Driver, WhereTheRetraceWaitStandsInTheFrame) {
   };
   for (const Case c : {Case{&envface::kProgram, false}, Case{&litface::kProgram, false},
                        Case{&depthface::kProgram, true}}) {
-    ScriptedBackend backend;
-    backend.keyAfterFrames = 3;
-    StringConsole console;
+    host::StandIn machine;
+    machine.keyFromTest = 3;
     std::vector<std::vector<uint8_t>> shown;  // the screen at each key test
     std::vector<bool> backIsClouds, screenIsLatest;
-    backend.onStatusRead = [&] {
-      if (backend.statusReads % 2 == 0) return;  // once per wait
+    bool retrace = false;
+    machine.inputStatus = [&] {
+      retrace = !retrace;
+      if (!retrace) return uint8_t(0);  // once per wait
       const uint8_t* back = platform::BindSrc(backBuffer);
       const uint8_t* cloud = platform::BindSrc(cloudBlock);
       backIsClouds.push_back(memcmp(back, cloud, kFrameBytes) == 0);
       screenIsLatest.push_back(memcmp(host::Screen(), back, kFrameBytes) == 0);
+      return kRetraceBit;
     };
-    host::Reset(&backend, &console);
+    machine.PowerOn();
     RunProgram(*c.program);
     ASSERT_EQ(backIsClouds.size(), 3u) << c.program->name;
     for (size_t i = 0; i < 3; ++i) {

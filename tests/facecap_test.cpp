@@ -6,9 +6,10 @@
 
 #include <fstream>
 
-#include "capture.h"
-#include "headless/headless.h"
-#include "support.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {
@@ -67,7 +68,7 @@ TEST(Facecap, HashesAreOneLinePerFrameFromTheStart) {
   const Result r = Facecap("depthface --frames 3 --start 358 --hashes");
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> want;
-  headless::Run(*capture::FindProgram("depthface"), 361, [&](int k, const uint8_t* s, const uint8_t*) {
+  headless::Run(*FindProgram("depthface"), 361, [&](int k, const uint8_t* s, const uint8_t*) {
     if (k >= 358) want.push_back(std::to_string(k) + " " + capture::Sha256Hex(s, kFrameBytes) + "\n");
   });
   EXPECT_EQ(r.out, want[0] + want[1] + want[2]);
@@ -111,7 +112,7 @@ TEST(Facecap, PngFramesHoldTheIndicesAndTheWidenedPalette) {
   EXPECT_EQ(r.out, "");
   std::vector<std::vector<uint8_t>> frames;
   std::vector<uint8_t> dac;
-  headless::Run(*capture::FindProgram("envface"), 9, [&](int k, const uint8_t* s, const uint8_t* d) {
+  headless::Run(*FindProgram("envface"), 9, [&](int k, const uint8_t* s, const uint8_t* d) {
     if (k >= 7) frames.emplace_back(s, s + kFrameBytes);
     dac.assign(d, d + 768);
   });
@@ -131,7 +132,7 @@ TEST(Facecap, RgbFramesOnStandardOutput) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.size(), 3u * 192000);
   std::vector<uint8_t> frame, dac;
-  headless::Run(*capture::FindProgram("litface"), 3, [&](int k, const uint8_t* s, const uint8_t* d) {
+  headless::Run(*FindProgram("litface"), 3, [&](int k, const uint8_t* s, const uint8_t* d) {
     if (k == 2) frame.assign(s, s + kFrameBytes), dac.assign(d, d + 768);
   });
   std::vector<uint8_t> rgb(192000);

@@ -1,8 +1,9 @@
 #include "engine/faces.h"
+#include "engine/scene.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 #include "litface/litface.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace mask13::test {
 namespace {

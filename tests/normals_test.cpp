@@ -3,7 +3,7 @@
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace mask13::test {
 namespace {

@@ -1,7 +1,8 @@
 #include "engine/raster.h"
+#include "engine/scene.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace mask13::test {
 namespace {

@@ -4,9 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "capture.h"
-#include "headless/headless.h"
-#include "support.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {
@@ -21,14 +22,14 @@ std::vector<std::string> ReadGolden(const std::string& path) {
 class Regression : public testing::TestWithParam<const char*> {};
 
 TEST_P(Regression, CycleMatchesTheRecordedFrames) {
-  const ProgramDesc* program = capture::FindProgram(GetParam());
+  const ProgramDesc* program = FindProgram(GetParam());
   ASSERT_NE(program, nullptr);
   const std::string goldenPath = std::string(MASK13_GOLDEN_DIR) + "/" + GetParam() + ".sha256";
   const std::vector<std::string> golden = ReadGolden(goldenPath);
 
   std::vector<std::string> lines;
   std::string firstChange;
-  headless::Run(*program, capture::kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
+  headless::Run(*program, kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
     lines.push_back(std::to_string(k) + " " + capture::Sha256Hex(screen, kFrameBytes));
     if (firstChange.empty() && k < int(golden.size()) && golden[k] != lines.back()) {
       std::string error;
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Regression, testing::Values("envface", "litfa
 TEST(Regression, CycleRepeatsAfter360Frames) {
   for (const char* name : {"envface", "litface", "depthface"}) {
     std::vector<std::string> hashes;
-    headless::Run(*capture::FindProgram(name), 362, [&](int, const uint8_t* s, const uint8_t*) {
+    headless::Run(*FindProgram(name), 362, [&](int, const uint8_t* s, const uint8_t*) {
       hashes.push_back(capture::Sha256Hex(s, kFrameBytes));
     });
     EXPECT_EQ(hashes[360], hashes[0]) << name;

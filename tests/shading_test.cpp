@@ -1,5 +1,4 @@
 // The per-vertex shading of envface (texture coordinates, highlight texture) and litface (light).
-#include "capture.h"
 #include "engine/normals.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
@@ -7,7 +6,8 @@
 #include "envface/highlight.h"
 #include "litface/light.h"
 #include "litface/litface.h"
-#include "support.h"
+#include "tests/support.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {

@@ -1,10 +1,11 @@
 #include "depthface/depth_transform.h"
 #include "depthface/depthface.h"
+#include "engine/scene.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace mask13::test {
 namespace {

@@ -1,13 +1,13 @@
-#include "desktop/desktop.h"
+#include "platform/desktop/desktop.h"
 
 #include <stdio.h>
 
 #include <thread>
 
-#include "desktop/machine.h"
-#include "desktop/retrace.h"
-#include "desktop/signals.h"
-#include "desktop/window.h"
+#include "platform/desktop/machine.h"
+#include "platform/desktop/retrace.h"
+#include "platform/desktop/signals.h"
+#include "platform/desktop/window.h"
 
 namespace mask13::desktop {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/driver.h"
-#include "host/host.h"
+#include "platform/host/host.h"
 
 namespace mask13::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/frames.h"
+#include "platform/desktop/frames.h"
 
 #include <string.h>
 

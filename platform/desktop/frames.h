@@ -6,13 +6,13 @@
 
 #include <mutex>
 
-#include "host/host.h"
+#include "platform/host/host.h"
 
 namespace mask13::desktop {
 
 struct Picture {
-  uint8_t screen[host::kScreenBytes];  // palette indices, as at A000h
-  uint8_t dac[host::kPaletteBytes];    // 6-bit red, green, blue per entry
+  uint8_t screen[kFrameBytes];  // palette indices, as at A000h
+  uint8_t dac[kPaletteBytes];    // 6-bit red, green, blue per entry
 };
 
 class FrameMailbox {

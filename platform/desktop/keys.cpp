@@ -1,4 +1,4 @@
-#include "desktop/keys.h"
+#include "platform/desktop/keys.h"
 
 namespace mask13::desktop {
 namespace {

@@ -1,6 +1,6 @@
-#include "desktop/machine.h"
+#include "platform/desktop/machine.h"
 
-#include "desktop/signals.h"
+#include "platform/desktop/signals.h"
 
 namespace mask13::desktop {
 

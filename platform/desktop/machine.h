@@ -6,10 +6,10 @@
 #include <atomic>
 #include <functional>
 
-#include "desktop/frames.h"
-#include "desktop/retrace.h"
 #include "engine/platform.h"
-#include "host/host.h"
+#include "platform/desktop/frames.h"
+#include "platform/desktop/retrace.h"
+#include "platform/host/host.h"
 
 namespace mask13::desktop {
 

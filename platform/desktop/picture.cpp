@@ -1,4 +1,4 @@
-#include "desktop/picture.h"
+#include "platform/desktop/picture.h"
 
 #include <algorithm>
 

@@ -3,17 +3,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "engine/frame.h"
+
 namespace mask13::desktop {
 
-inline constexpr int kFrameWidth = 320, kFrameHeight = 200;
 // A VGA monitor draws the 200 lines over the height that 240 square-pixel
 // lines would fill: the picture is 4:3 and its pixels are 1.2 times taller
 // than wide.
 inline constexpr int kAspectWidth = 320, kAspectHeight = 240;
 
-// A 6-bit DAC component in 8 bits, its top bits repeated below, so that 0
-// stays black and 63 becomes full intensity.
-constexpr uint8_t Widen6(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 
 // The screen through the DAC (768 bytes of 6-bit red, green, blue) as
 // 0x00RRGGBB words, 320 per row.

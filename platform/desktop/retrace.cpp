@@ -1,4 +1,4 @@
-#include "desktop/retrace.h"
+#include "platform/desktop/retrace.h"
 
 #include <chrono>
 #include <thread>

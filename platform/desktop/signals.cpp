@@ -1,4 +1,4 @@
-#include "desktop/signals.h"
+#include "platform/desktop/signals.h"
 
 #include <signal.h>
 

@@ -1,13 +1,13 @@
-#include "desktop/window.h"
+#include "platform/desktop/window.h"
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 
-#include "desktop/keys.h"
-#include "desktop/picture.h"
 #include "engine/platform.h"
+#include "platform/desktop/keys.h"
+#include "platform/desktop/picture.h"
 
 namespace mask13::desktop {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/frames.h"
-#include "desktop/machine.h"
+#include "platform/desktop/frames.h"
+#include "platform/desktop/machine.h"
 
 namespace mask13::desktop {
 

@@ -5,8 +5,8 @@
 // only the low halves. Every register a service may touch is listed as
 // changed, upper halves included: some BIOS code uses 32-bit instructions
 // and saves nothing of them.
-#include "dos/dos.h"
 #include "engine/platform.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The two ways in from start.S for the program named by MASK13_DOS_PROGRAM.
 #include "depthface/depthface.h"
-#include "dos/dos.h"
 #include "engine/driver.h"
 #include "engine/platform.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

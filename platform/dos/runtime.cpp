@@ -1,7 +1,7 @@
 // The few routines the compiler calls on its own: block copies and fills of
 // the program's variables, and the 64-bit division of the normal scaling.
 // Nothing else of a C or C++ run-time exists in the DOS programs.
-#include "dos/runtime.h"
+#include "platform/dos/runtime.h"
 
 #include <stddef.h>
 

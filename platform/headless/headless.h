@@ -1,19 +1,19 @@
-// The null machine: no window, a retrace that is over as soon as it is asked
-// about, and a keyboard that stays empty until the wanted number of frames
-// has been shown. Used by the capture tool, the tests and the benchmarks.
+// The capture tool's way of running a program: the stand-in machine, the
+// program stepped frame by frame through its own start-up, frame loop and
+// shut-down, each frame handed on as soon as it is shown.
 #pragma once
 #include <stdint.h>
 
 #include <functional>
 #include <string>
 
-#include "engine/driver.h"
-#include "host/host.h"
+#include "engine/program.h"
+#include "platform/host/host.h"
 
 namespace mask13::headless {
 
-// Called at every key test, that is once per frame after the frame is shown,
-// with the frame's number (0 for the first) and the machine's screen and DAC.
+// Called once per frame after the frame is shown, with the frame's number
+// (0 for the first) and the machine's screen and DAC.
 using FrameSink = std::function<void(int frame, const uint8_t* screen, const uint8_t* dac)>;
 
 struct RunResult {
@@ -24,9 +24,8 @@ struct RunResult {
   uint8_t finalMode = 0; // video mode at termination
 };
 
-// Runs the program through its own start-up and frame loop until `frames`
-// frames have been shown (at least one: the key test comes after the first),
-// then through its shut-down.
+// Runs the program until `frames` frames have been shown (at least one, as a
+// key waiting at the start still lets one frame through), then ends it.
 RunResult Run(const ProgramDesc& program, int frames, const FrameSink& sink = {},
               host::Faults faults = {});
 

@@ -1,5 +1,5 @@
 // The host's stand-in for DOS memory, the VGA DAC and screen, and the console.
-#include "host/host.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,7 +43,7 @@ struct Machine {
   int memoryRequests = 0;
   uint16_t programParagraphs = kMemoryTop - kProgramSegment;
   std::vector<Block> blocks;  // in ascending segment order
-  alignas(4096) uint8_t screen[kScreenBytes] = {};  // on a page too, like the blocks
+  alignas(4096) uint8_t screen[kFrameBytes] = {};  // on a page too, like the blocks
   uint8_t dac[kPaletteBytes] = {};
   uint8_t dacIndex = 0;
   uint8_t dacComponent = 0;

@@ -6,10 +6,10 @@
 #include <stdint.h>
 #include <string>
 
+#include "engine/frame.h"
+
 namespace mask13::host {
 
-inline constexpr int kScreenBytes = 64000;
-inline constexpr int kPaletteBytes = 768;
 
 // The display and keyboard side of the machine.
 struct Backend {

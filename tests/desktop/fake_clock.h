@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "desktop/retrace.h"
+#include "platform/desktop/retrace.h"
 
 namespace mask13::desktop::test {
 

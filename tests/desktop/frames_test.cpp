@@ -7,15 +7,15 @@
 #include <memory>
 #include <thread>
 
-#include "desktop/frames.h"
+#include "platform/desktop/frames.h"
 
 namespace mask13::desktop {
 namespace {
 
 // A frame whose every byte is `mark`, and a DAC likewise.
 struct Marked {
-  uint8_t screen[host::kScreenBytes];
-  uint8_t dac[host::kPaletteBytes];
+  uint8_t screen[kFrameBytes];
+  uint8_t dac[kPaletteBytes];
   explicit Marked(uint8_t mark) {
     memset(screen, mark, sizeof screen);
     memset(dac, mark & 0x3F, sizeof dac);
@@ -37,8 +37,8 @@ TEST(FrameMailbox, TheWindowGetsTheNewestFrameOnce) {
   // A monitor slower than the effect: two frames come before it looks.
   for (uint8_t mark : {2, 3}) box.Publish(Marked(mark).screen, Marked(mark).dac);
   ASSERT_TRUE(box.TakeNewer(seen, *picture));
-  EXPECT_EQ(picture->screen[host::kScreenBytes - 1], 3);
-  EXPECT_EQ(picture->dac[host::kPaletteBytes - 1], 3);
+  EXPECT_EQ(picture->screen[kFrameBytes - 1], 3);
+  EXPECT_EQ(picture->dac[kPaletteBytes - 1], 3);
   EXPECT_EQ(seen, 3u);
 }
 
@@ -64,8 +64,8 @@ TEST(FrameMailbox, FramesTakenWhilePublishingAreWholeAndInOrder) {
     ASSERT_GT(seen, last);
     last = seen;
     const uint8_t mark = uint8_t(seen & 0xFF);
-    for (int i = 0; i < host::kScreenBytes; i += 997) ASSERT_EQ(picture->screen[i], mark) << "frame " << seen;
-    ASSERT_EQ(picture->screen[host::kScreenBytes - 1], mark);
+    for (int i = 0; i < kFrameBytes; i += 997) ASSERT_EQ(picture->screen[i], mark) << "frame " << seen;
+    ASSERT_EQ(picture->screen[kFrameBytes - 1], mark);
     ASSERT_EQ(picture->dac[0], seen & 0x3F);
   }
   effect.join();

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "desktop/keys.h"
+#include "platform/desktop/keys.h"
 
 namespace mask13::desktop {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "depthface/depthface.h"
-#include "desktop/machine.h"
-#include "desktop/signals.h"
 #include "envface/envface.h"
-#include "fake_clock.h"
-#include "headless/headless.h"
 #include "litface/litface.h"
+#include "platform/desktop/machine.h"
+#include "platform/desktop/signals.h"
+#include "platform/headless/headless.h"
+#include "tests/desktop/fake_clock.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
 namespace {
@@ -48,7 +48,7 @@ struct Desk {
   void Take() {
     if (!link.frames.TakeNewer(seen, *picture)) return;
     shownAt.push_back(clock.now);
-    shown.push_back(capture::Sha256Hex(picture->screen, host::kScreenBytes));
+    shown.push_back(capture::Sha256Hex(picture->screen, kFrameBytes));
   }
   uint64_t Published() const { return seen; }
   void Run(const ProgramDesc& desc) {
@@ -60,7 +60,7 @@ struct Desk {
 std::vector<std::string> HeadlessHashes(const ProgramDesc& desc, int frames, std::string* out = nullptr) {
   std::vector<std::string> hashes;
   const headless::RunResult r = headless::Run(desc, frames, [&](int, const uint8_t* screen, const uint8_t*) {
-    hashes.push_back(capture::Sha256Hex(screen, host::kScreenBytes));
+    hashes.push_back(capture::Sha256Hex(screen, kFrameBytes));
   });
   if (out) *out = r.out;
   return hashes;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/picture.h"
+#include "platform/desktop/picture.h"
 
 namespace mask13::desktop {
 namespace {

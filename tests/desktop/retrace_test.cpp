@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "desktop/retrace.h"
 #include "engine/display.h"
-#include "fake_clock.h"
-#include "host/host.h"
+#include "platform/desktop/retrace.h"
+#include "platform/host/host.h"
+#include "tests/desktop/fake_clock.h"
 
 namespace mask13::desktop::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window_fixture.h"
+#include "tests/desktop/window_fixture.h"
 
 namespace mask13::desktop::test {
 namespace {

@@ -1,4 +1,5 @@
-#include "window_fixture.h"
+#include "programs/programs.h"
+#include "tests/desktop/window_fixture.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -7,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "capture.h"
-#include "headless/headless.h"
+#include "platform/headless/headless.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
 
@@ -18,8 +19,8 @@ const Reference& ReferenceOf(const std::string& name) {
   if (!ref) {
     ref = std::make_unique<Reference>();
     const headless::RunResult r = headless::Run(
-        *capture::FindProgram(name), capture::kCycleFrames, [&](int, const uint8_t* screen, const uint8_t* dac) {
-          ref->frames.emplace_back(capture::kFrameBytes * 3);
+        *FindProgram(name.c_str()), kCycleFrames, [&](int, const uint8_t* screen, const uint8_t* dac) {
+          ref->frames.emplace_back(kFrameBytes * 3);
           capture::ToRgb(screen, dac, ref->frames.back().data());
         });
     ref->exitText = r.out;
@@ -34,21 +35,21 @@ Match Identify(const Image& shot, const Reference& ref) {
     w = shot.h * 4 / 3;
   }
   const int x0 = (shot.w - w) / 2, y0 = (shot.h - h) / 2;
-  std::vector<uint8_t> seen(capture::kFrameBytes * 3);
-  for (int y = 0; y < capture::kHeight; ++y)
-    for (int x = 0; x < capture::kWidth; ++x) {
-      const int sx = x0 + int((x + 0.5) * w / capture::kWidth), sy = y0 + int((y + 0.5) * h / capture::kHeight);
-      memcpy(&seen[(y * capture::kWidth + x) * 3], shot.At(sx, sy), 3);
+  std::vector<uint8_t> seen(kFrameBytes * 3);
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const int sx = x0 + int((x + 0.5) * w / kFrameWidth), sy = y0 + int((y + 0.5) * h / kFrameHeight);
+      memcpy(&seen[(y * kFrameWidth + x) * 3], shot.At(sx, sy), 3);
     }
   Match best;
   for (size_t k = 0; k < ref.frames.size(); ++k) {
     const uint8_t* f = ref.frames[k].data();
     int agree = 0;
-    for (int i = 0; i < capture::kFrameBytes; ++i) {
+    for (int i = 0; i < kFrameBytes; ++i) {
       const uint8_t *a = &seen[i * 3], *b = &f[i * 3];
       agree += abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance;
     }
-    const double share = double(agree) / capture::kFrameBytes;
+    const double share = double(agree) / kFrameBytes;
     if (share > best.agreeing) best = {int(k), share, 0};
   }
   // The bars, from two pixels off the picture's edge, where no blending reaches.

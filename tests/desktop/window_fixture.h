@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "xsession.h"
+#include "tests/desktop/xsession.h"
 
 namespace mask13::desktop::test {
 

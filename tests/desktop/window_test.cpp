@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "desktop/desktop.h"
-#include "window_fixture.h"
+#include "platform/desktop/desktop.h"
+#include "programs/programs.h"
+#include "tests/desktop/window_fixture.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(WindowTest, ClosingTheWindowOrAnEndSignalEndsLikeAKey) {
 TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
   setenv("DISPLAY", server.display().c_str(), 1);
   for (const char* name : {"envface", "litface", "depthface"}) {
-    const ProgramDesc& desc = *capture::FindProgram(name);
+    const ProgramDesc& desc = *FindProgram(name);
     struct Fault {
       host::Faults faults;
       std::string lacking;  // what the line names

@@ -1,4 +1,4 @@
-#include "xsession.h"
+#include "tests/desktop/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

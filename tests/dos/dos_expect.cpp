@@ -7,8 +7,9 @@
 
 #include <string>
 
-#include "capture.h"
-#include "headless/headless.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tools/facecap/capture.h"
 
 using namespace mask13;
 
@@ -27,7 +28,7 @@ std::string Quoted(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ProgramDesc* program = argc == 2 ? capture::FindProgram(argv[1]) : nullptr;
+  const ProgramDesc* program = argc == 2 ? FindProgram(argv[1]) : nullptr;
   if (!program) {
     fprintf(stderr, "usage: dosexpect envface|litface|depthface\n");
     return 2;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include "dos/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/platform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
-#include "host/host.h"
 #include "litface/litface.h"
+#include "platform/host/host.h"
 
 namespace mask13::hardening {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "guarded_machine.h"
-#include "raster_case.h"
-#include "reference_raster.h"
+#include "tests/oracle/guarded_machine.h"
+#include "tests/oracle/raster_case.h"
+#include "tests/oracle/reference_raster.h"
 
 namespace mask13::fuzz {
 namespace {

@@ -14,15 +14,14 @@
 #include "depthface/depthface.h"
 #include "engine/display.h"
 #include "envface/envface.h"
-#include "headless/headless.h"
-#include "host/host.h"
 #include "litface/litface.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
 
 namespace mask13::hardening {
 namespace {
 
 constexpr int kFrames = 1000000;
-constexpr int kCycleFrames = 360;     // the angles of every program repeat after 360 frames
 constexpr int kSettledFrames = 1000;  // where the reference for the peak memory is taken
 constexpr long kMemorySlackKiB = 1024;
 
@@ -43,18 +42,18 @@ class Soak : public ::testing::TestWithParam<const ProgramDesc*> {};
 
 TEST_P(Soak, AMillionFramesRepeatTheFirstCycleInSteadyMemory) {
   std::vector<uint8_t> screens(size_t(kCycleFrames) * kFrameBytes);
-  std::vector<uint8_t> dacs(size_t(kCycleFrames) * host::kPaletteBytes);
+  std::vector<uint8_t> dacs(size_t(kCycleFrames) * kPaletteBytes);
   long firstDrift = -1, drifted = 0, framesLikeTheFirst = 0;
   long peakSettled = -1, residentSettled = -1;
 
   const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
     uint8_t* twin = &screens[size_t(k % kCycleFrames) * kFrameBytes];
-    uint8_t* twinDac = &dacs[size_t(k % kCycleFrames) * host::kPaletteBytes];
+    uint8_t* twinDac = &dacs[size_t(k % kCycleFrames) * kPaletteBytes];
     if (k < kCycleFrames) {
       memcpy(twin, screen, kFrameBytes);
-      memcpy(twinDac, dac, host::kPaletteBytes);
+      memcpy(twinDac, dac, kPaletteBytes);
       if (k > 0) framesLikeTheFirst += !memcmp(twin, screens.data(), kFrameBytes);
-    } else if (memcmp(twin, screen, kFrameBytes) || memcmp(twinDac, dac, host::kPaletteBytes)) {
+    } else if (memcmp(twin, screen, kFrameBytes) || memcmp(twinDac, dac, kPaletteBytes)) {
       if (firstDrift < 0) firstDrift = k;
       ++drifted;
     }

@@ -8,13 +8,12 @@
 
 #include "depthface/depthface.h"
 #include "envface/envface.h"
-#include "headless/headless.h"
 #include "litface/litface.h"
+#include "platform/headless/headless.h"
 
 namespace mask13::hardening {
 namespace {
 
-constexpr int kCycleFrames = 360;
 
 // Volatile, so that the compiler neither folds the sum nor drops it.
 volatile int32_t largest = INT32_MAX;

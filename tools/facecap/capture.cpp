@@ -1,4 +1,4 @@
-#include "capture.h"
+#include "tools/facecap/capture.h"
 
 #include <cgif.h>
 #include <openssl/evp.h>
@@ -9,18 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "depthface/depthface.h"
-#include "envface/envface.h"
-#include "litface/litface.h"
 
 namespace mask13::capture {
-
-const ProgramDesc* FindProgram(std::string_view name) {
-  if (name == "envface") return &envface::kProgram;
-  if (name == "litface") return &litface::kProgram;
-  if (name == "depthface") return &depthface::kProgram;
-  return nullptr;
-}
 
 std::string Sha256Hex(const uint8_t* data, size_t size) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -69,14 +59,14 @@ bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6
   if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports write errors by longjmp
   if (ok) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i)
       colours[i] = {Widen6(dac6[3 * i]), Widen6(dac6[3 * i + 1]), Widen6(dac6[3 * i + 2])};
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int y = 0; y < kHeight; ++y) png_write_row(png, const_cast<uint8_t*>(frame + y * kWidth));
+    for (int y = 0; y < kFrameHeight; ++y) png_write_row(png, const_cast<uint8_t*>(frame + y * kFrameWidth));
     png_write_end(png, info);
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
@@ -117,8 +107,8 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     config.pGlobalPalette = palette_;
     config.path = temp_.c_str();
     config.attrFlags = CGIF_ATTR_IS_ANIMATED;
-    config.width = kWidth;
-    config.height = kHeight;
+    config.width = kFrameWidth;
+    config.height = kFrameHeight;
     // With fewer than 256 colours, the index after the last is free: cgif marks
     // the pixels that equal the frame before with it, and they stay as they were.
     config.numGlobalPaletteEntries = uint16_t(colours_);
@@ -145,10 +135,10 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     // that window.
     const uint8_t clear = uint8_t(colours_);
     coded_.assign(kFrameBytes, clear);
-    int top = kHeight, bottom = -1, left = kWidth, right = -1;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        if (pixels_[y * kWidth + x] != shown_[y * kWidth + x]) {
+    int top = kFrameHeight, bottom = -1, left = kFrameWidth, right = -1;
+    for (int y = 0; y < kFrameHeight; ++y)
+      for (int x = 0; x < kFrameWidth; ++x)
+        if (pixels_[y * kFrameWidth + x] != shown_[y * kFrameWidth + x]) {
           if (y < top) top = y;
           bottom = y;
           if (x < left) left = x;
@@ -157,7 +147,7 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     uint8_t last = clear;  // what was stored for the pixel before
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) {
-        const int p = y * kWidth + x;
+        const int p = y * kFrameWidth + x;
         const uint8_t colour = pixels_[p];
         const bool changed = colour != shown_[p];
         const bool nextJoins = x < right && pixels_[p + 1] == colour && pixels_[p + 1] != shown_[p + 1];

@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "engine/driver.h"
+#include "engine/frame.h"
 
 namespace mask13::capture {
 
-inline constexpr int kWidth = 320, kHeight = 200, kFrameBytes = kWidth * kHeight;
-inline constexpr int kCycleFrames = 360;  // every program's angles repeat after 360 frames
-
-// envface, litface or depthface; nullptr for any other name.
-const ProgramDesc* FindProgram(std::string_view name);
 
 std::string Sha256Hex(const uint8_t* data, size_t size);
 
-// A 6-bit DAC component as a VGA monitor shows it in 8 bits.
-constexpr uint8_t Widen6(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 void WidenPalette(const uint8_t* dac6, uint8_t* rgb8);  // 768 bytes each
 
 // One 8-bit indexed PNG of a frame. False with `error` set when it cannot be written.

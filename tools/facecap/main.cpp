@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "headless/headless.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tools/facecap/capture.h"
 
 using namespace mask13;
 
@@ -51,10 +52,10 @@ int main(int argc, char** argv) {
     fputs(kUsage, stdout);
     return 0;
   }
-  const ProgramDesc* program = capture::FindProgram(argv[1]);
+  const ProgramDesc* program = FindProgram(argv[1]);
   if (!program) return Usage((std::string("unknown program '") + argv[1] + "'").c_str());
 
-  long long frames = capture::kCycleFrames, start = 0;
+  long long frames = kCycleFrames, start = 0;
   bool hashes = false;
   std::string pngDir, gifPath, rgbPath;
   for (int i = 2; i < argc; ++i) {
@@ -104,10 +105,10 @@ int main(int argc, char** argv) {
 
   capture::GifWriter gif(gifPath);
   std::string error;
-  std::vector<uint8_t> rgbFrame(capture::kFrameBytes * 3);
+  std::vector<uint8_t> rgbFrame(kFrameBytes * 3);
   const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
     if (k < start || !error.empty()) return;
-    if (hashes) printf("%d %s\n", k, capture::Sha256Hex(screen, capture::kFrameBytes).c_str());
+    if (hashes) printf("%d %s\n", k, capture::Sha256Hex(screen, kFrameBytes).c_str());
     if (!pngDir.empty()) {
       char name[64];
       snprintf(name, sizeof name, "/%s_%04d.png", program->name, k);

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "headless/headless.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tools/facecap/capture.h"
 
 namespace mask13::test {
 namespace {
 
-using capture::kFrameBytes;
-using capture::kHeight;
-using capture::kWidth;
 
 struct Frame {
   std::vector<uint8_t> rgb;  // 192,000 bytes
@@ -35,8 +33,8 @@ std::vector<Frame> DecodeGif(const std::string& path) {
   EXPECT_NE(gif, nullptr) << GifErrorString(error);
   if (!gif) return {};
   EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-  EXPECT_EQ(gif->SWidth, kWidth);
-  EXPECT_EQ(gif->SHeight, kHeight);
+  EXPECT_EQ(gif->SWidth, kFrameWidth);
+  EXPECT_EQ(gif->SHeight, kFrameHeight);
   std::vector<Frame> frames;
   std::vector<uint8_t> canvas(kFrameBytes * 3, 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -47,8 +45,8 @@ std::vector<Frame> DecodeGif(const std::string& path) {
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     EXPECT_NE(map, nullptr) << "image " << i << " has no colour table";
     if (!map) break;
-    EXPECT_LE(d.Left + d.Width, kWidth);
-    EXPECT_LE(d.Top + d.Height, kHeight);
+    EXPECT_LE(d.Left + d.Width, kFrameWidth);
+    EXPECT_LE(d.Top + d.Height, kFrameHeight);
     const std::vector<uint8_t> before = canvas;
     for (int y = 0; y < d.Height; ++y)
       for (int x = 0; x < d.Width; ++x) {
@@ -56,7 +54,7 @@ std::vector<Frame> DecodeGif(const std::string& path) {
         if (index == gcb.TransparentColor) continue;
         EXPECT_LT(index, map->ColorCount);
         const GifColorType& c = map->Colors[index];
-        uint8_t* out = &canvas[3 * ((d.Top + y) * kWidth + d.Left + x)];
+        uint8_t* out = &canvas[3 * ((d.Top + y) * kFrameWidth + d.Left + x)];
         out[0] = c.Red;
         out[1] = c.Green;
         out[2] = c.Blue;
@@ -65,7 +63,7 @@ std::vector<Frame> DecodeGif(const std::string& path) {
     if (gcb.DisposalMode == DISPOSE_PREVIOUS) canvas = before;
     if (gcb.DisposalMode == DISPOSE_BACKGROUND)
       for (int y = 0; y < d.Height; ++y)
-        memset(&canvas[3 * ((d.Top + y) * kWidth + d.Left)], 0, 3 * d.Width);
+        memset(&canvas[3 * ((d.Top + y) * kFrameWidth + d.Left)], 0, 3 * d.Width);
   }
   DGifCloseFile(gif, &error);
   return frames;
@@ -79,8 +77,8 @@ void ExpectFrames(const std::vector<Frame>& got, const std::vector<Frame>& want,
     if (got[j].rgb == want[j].rgb) continue;
     size_t p = 0;
     while (got[j].rgb[p] == want[j].rgb[p]) ++p;
-    ADD_FAILURE() << what << ": frame " << j << " differs first at pixel (" << p / 3 % kWidth
-                  << ", " << p / 3 / kWidth << ")";
+    ADD_FAILURE() << what << ": frame " << j << " differs first at pixel (" << p / 3 % kFrameWidth
+                  << ", " << p / 3 / kFrameWidth << ")";
     return;
   }
 }
@@ -89,14 +87,14 @@ class CycleGif : public ::testing::TestWithParam<const char*> {};
 
 // What facecap --gif writes for a whole cycle: every second frame.
 TEST_P(CycleGif, DecodesToEveryKeptFrameAtTheOriginalSpeed) {
-  const ProgramDesc* program = capture::FindProgram(GetParam());
+  const ProgramDesc* program = FindProgram(GetParam());
   ASSERT_NE(program, nullptr);
   const std::string path = TempPath(GetParam());
   std::vector<Frame> want;
   std::string error;
   {
     capture::GifWriter gif(path);
-    headless::Run(*program, capture::kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
+    headless::Run(*program, kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
       if (k % 2 || !error.empty()) return;
       const uint16_t delay = capture::GifDelay(k / 2);
       gif.Add(screen, dac, delay, error);
@@ -149,8 +147,8 @@ TEST(PaletteGif, EveryPaletteKeepsEveryColour) {
       for (int j = 0; j < 12; ++j) {
         // A block that changes, pixels that flip back to an earlier value, a still border.
         for (int y = 50 + j; y < 120; ++y)
-          for (int x = 60; x < 200 - j; ++x) screen[y * kWidth + x] = uint8_t(random() % 7 + j);
-        if (j % 3 == 2) memset(&screen[10 * kWidth], j, kWidth);
+          for (int x = 60; x < 200 - j; ++x) screen[y * kFrameWidth + x] = uint8_t(random() % 7 + j);
+        if (j % 3 == 2) memset(&screen[10 * kFrameWidth], j, kFrameWidth);
         ASSERT_TRUE(gif.Add(screen.data(), dac, uint16_t(j % 4), error)) << error;
         Frame f{std::vector<uint8_t>(kFrameBytes * 3), j % 4};
         capture::ToRgb(screen.data(), dac, f.rgb.data());

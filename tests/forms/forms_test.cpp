@@ -8,10 +8,11 @@
 #include "engine/clouds.h"
 #include "engine/faces.h"
 #include "engine/raster.h"
+#include "engine/scene.h"
 #include "engine/sine.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace mask13::test {
 namespace {

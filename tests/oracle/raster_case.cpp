@@ -1,4 +1,4 @@
-#include "raster_case.h"
+#include "tests/oracle/raster_case.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -6,7 +6,7 @@
 #include "engine/display.h"
 #include "engine/raster.h"
 #include "envface/textured_raster.h"
-#include "guarded_machine.h"
+#include "tests/oracle/guarded_machine.h"
 
 namespace mask13::fuzz {
 namespace {

@@ -1,4 +1,4 @@
-#include "reference_raster.h"
+#include "tests/oracle/reference_raster.h"
 
 #include <algorithm>
 #include <utility>

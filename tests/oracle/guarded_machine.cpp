@@ -1,6 +1,6 @@
 // The platform calls the rasterizers make, served from guarded blocks. Every
 // other call of the machine is outside what a rasterizer may do and stops the check.
-#include "guarded_machine.h"
+#include "tests/oracle/guarded_machine.h"
 
 #include <sanitizer/asan_interface.h>
 #include <stdio.h>

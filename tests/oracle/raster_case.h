@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "reference_raster.h"
+#include "tests/oracle/reference_raster.h"
 
 namespace mask13::fuzz {
 
