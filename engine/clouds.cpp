@@ -2,7 +2,6 @@
 
 #include "engine/display.h"
 #include "engine/fixed.h"
-#include "engine/forms.h"
 #include "engine/platform.h"
 
 namespace mask13 {
@@ -47,25 +46,7 @@ void ClearCloudSeedRow() {
   for (int p = kFrameBytes - kFrameWidth; p < kFrameBytes; ++p) cloud[p] = 0;
 }
 
-void CloudPass() {
-  FarDst dst = platform::BindDst(cloudBlock);
-  FarSrc src = platform::BindSrc(cloudBlock);
-  // Rows 2..199 move up to 0..197; ascending, so each word is read before it is overwritten.
-  MoveDwords(dst, src + 2 * kFrameWidth, (kFrameBytes - 2 * kFrameWidth) / 4);
-  // Row 198 from row 197 after the move, then row 199 from the row 198 just made.
-  // The sources are read through the same binding that writes them.
-  MakeCloudRow(dst, kFrameHeight - 2, kFrameHeight - 3);
-  MakeCloudRow(dst, kFrameHeight - 1, kFrameHeight - 2);
-}
-
-void BuildCloudImageByPasses() {
-  for (int pass = 0; pass < kCloudPasses; ++pass) CloudPass();
-}
-
 void BuildCloudImage() {
-#if !MASK13_FAST_FORMS
-  BuildCloudImageByPasses();
-#else
   // The passes make 210 rows, each from the one made before it (the first from
   // the block's last row), and keep the last 200, the newest at the bottom. So
   // each row is made once, where the passes leave it, with the noise in the same
@@ -80,7 +61,6 @@ void BuildCloudImage() {
     MakeCloudRow(cloud, row, above);
     above = row;
   }
-#endif
 }
 
 void DrawBackground() {

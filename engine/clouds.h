@@ -20,13 +20,10 @@ int16_t NextNoise();
 // Clears the last row of the cloud block, the only one of its starting bytes
 // that reaches the picture, so every machine builds the same picture.
 void ClearCloudSeedRow();
-// One pass: the picture moves up two rows and two new rows are made at the bottom.
-void CloudPass();
-// The 105 passes of start-up: each new row made once, where the passes leave it.
+// The picture of the 105 passes of start-up, each of which moves the picture
+// up two rows and makes two new rows at the bottom; here each new row is made
+// once, where the passes leave it.
 void BuildCloudImage();
-// The same picture by 105 calls of CloudPass, the form that moves the picture
-// up every pass; builds defining MASK13_LITERAL_FORMS carry this one.
-void BuildCloudImageByPasses();
 // Copies the CloudImage over the whole back buffer. Every frame, before the faces.
 void DrawBackground();
 

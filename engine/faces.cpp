@@ -1,7 +1,6 @@
 #include "engine/faces.h"
 
 #include "engine/fixed.h"
-#include "engine/forms.h"
 #include "engine/program.h"
 #include "engine/scene.h"
 
@@ -14,28 +13,7 @@ void SortFaces() {
     scene.faceKeys[f] = Add16(Add16(scene.viewVertices[face.a].z, scene.viewVertices[face.b].z),
                               scene.viewVertices[face.c].z);
   }
-#if !MASK13_FAST_FORMS
-  OrderByBubblePasses(scene.faceKeys, scene.drawOrder, kFaceCount);
-#else
   OrderByStableSort(scene.faceKeys, scene.drawOrder, kFaceCount);
-#endif
-}
-
-void OrderByBubblePasses(const int16_t* keys, uint16_t* order, int count) {
-  // Bubble passes over the whole range until one makes no swap; only a
-  // strictly smaller key moves back, so ties never change places.
-  for (;;) {
-    int swaps = 0;
-    for (int i = 0; i < count - 1; ++i) {
-      const uint16_t p = order[i], q = order[i + 1];
-      if (keys[p] < keys[q]) {
-        order[i] = q;
-        order[i + 1] = p;
-        ++swaps;
-      }
-    }
-    if (swaps == 0) break;
-  }
 }
 
 // Rising order of this digit is falling order of the signed key: flipping the
@@ -46,8 +24,8 @@ static inline uint8_t FallingDigit(int16_t key, int shift) {
 
 // A least-significant-digit radix sort, low byte then high byte. Each pass is
 // stable, so entries with equal keys keep the order they came in, the only
-// thing the bubble passes keep for them too; both end sorted by falling key,
-// so both leave the same order.
+// thing the bubble passes of the original keep for them too; both end sorted
+// by falling key, so both leave the same order.
 void OrderByStableSort(const int16_t* keys, uint16_t* order, int count) {
   static uint16_t spare[kFaceCount];
   static uint8_t start[256];  // count is at most 91, so every position fits a byte

@@ -11,11 +11,8 @@ void SortFaces();
 // Hands the 91 faces, far to near, to the program's rasterizer.
 void DrawFaces();
 
-// The two forms of SortFaces' ordering, which leave the same order: `order`
-// (count entries, at most the face count) sorted by falling keys[order[i]],
-// entries with equal keys in the order they came in. A build that counts bytes
-// defines MASK13_LITERAL_FORMS and carries the bubble passes; others the sort.
-void OrderByBubblePasses(const int16_t* keys, uint16_t* order, int count);
+// SortFaces' ordering: `order` (count entries, at most the face count) sorted
+// by falling keys[order[i]], entries with equal keys in the order they came in.
 void OrderByStableSort(const int16_t* keys, uint16_t* order, int count);
 
 }  // namespace mask13

@@ -3,7 +3,6 @@
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/fixed.h"
-#include "engine/forms.h"
 #include "engine/normals.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -26,21 +25,7 @@ inline uint8_t HighlightTexel(int32_t d, uint8_t cloudByte) {
 
 }  // namespace
 
-void BuildHighlightTextureByRoots() {
-  FarDst texture = platform::BindDst(textureBlock);
-  FarSrc cloud = platform::BindSrc(cloudBlock);
-  for (int32_t y = 0; y < kTextureSize; ++y)
-    for (int32_t x = 0; x < kTextureSize; ++x) {
-      const int32_t dx = 64 - x, dy = 64 - y;  // the spot's centre is texel (64, 64)
-      const int32_t d = isqrt(dx * dx + dy * dy);  // 0..90
-      texture[y * kTextureSize + x] = HighlightTexel(d, cloud[y * kFrameWidth + x]);
-    }
-}
-
 void BuildHighlightTexture() {
-#if !MASK13_FAST_FORMS
-  BuildHighlightTextureByRoots();
-#else
   FarDst texture = platform::BindDst(textureBlock);
   FarSrc cloud = platform::BindSrc(cloudBlock);
   for (int32_t y = 0; y < kTextureSize; ++y) {
@@ -55,7 +40,6 @@ void BuildHighlightTexture() {
       texture[y * kTextureSize + x] = HighlightTexel(d, cloud[y * kFrameWidth + x]);
     }
   }
-#endif
 }
 
 void ComputeTextureCoords() {

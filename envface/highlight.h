@@ -13,9 +13,6 @@ extern uint16_t textureBlock;  // segment of the 16,384-byte texture block
 // A bright spot falling off along a sine curve to a dark rim, plus half the
 // clouds' brightness. Start-up, after the sine table and the clouds.
 void BuildHighlightTexture();
-// The same texture with one square root per texel; builds defining
-// MASK13_LITERAL_FORMS carry this form, the other follows the root along each row.
-void BuildHighlightTextureByRoots();
 // attr1 (u) and attr2 (v) of every vertex from x and y of its turned normal.
 void ComputeTextureCoords();
 // A texture coordinate limited to 0..127; the test is unsigned, so values below 0 become 127.

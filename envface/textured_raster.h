@@ -14,6 +14,8 @@ namespace mask13::envface {
 // x, u and v on edges and spans carry 8 fraction bits.
 struct TexturedRaster {
   int32_t x0, y0, x1, y1, x2, y2;        // set-up: whole pixels
+  // The walk's working values as the record names them. DrawTexturedTriangle
+  // keeps them in registers instead and leaves these as they were.
   int32_t xStep01, xStep02, xStep12;
   int32_t xEdge01, xEdge02, xEdge12;
   int32_t texU0, texV0, texU1, texV1, texU2, texV2;  // set-up: whole texels
@@ -27,24 +29,15 @@ struct TexturedRaster {
   int32_t spanUStep, spanVStep;
   int32_t row;
   int32_t spanXStart, spanXEnd;
-  // Set by DrawTexturedTriangle for its spans: the bound back buffer and texture,
-  // and whether this triangle reaches outside the raster limits.
+  // Set by DrawTexturedTriangle: the bound back buffer and texture.
   FarDst target;
   FarSrc texture;
-  bool clipped;
 };
 
 extern TexturedRaster texturedRaster;
 
 // Sorts the vertices by y (equal y stay in place), sets up the edges and fills rows y0..y2-1.
 void DrawTexturedTriangle();
-// The same triangle walked with every working value in its field and one
-// DrawTexturedSpan per row. DrawTexturedTriangle walks a triangle inside the
-// limits in registers instead, which writes the same bytes, and clipped ones
-// this way; builds with MASK13_LITERAL_FORMS walk every triangle this way.
-void DrawTexturedTriangleByFields();
-// Fills one row with texels between spanXStart and spanXEnd.
-void DrawTexturedSpan();
 // DrawFaces' step for envface: corners a, b, c with attr1 as u and attr2 as v.
 void DrawTexturedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 

@@ -1,3 +1,4 @@
+#include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 #include "tools/facecap/capture.h"
 
@@ -38,7 +39,7 @@ TEST_F(Clouds, PassScrollsTwoRowsAndMakesTheNewOnesFromAbove) {
   for (int i = 0; i < kFrameBytes; ++i) cloud[i] = uint8_t((i * 31) ^ (i >> 5));
   std::vector<uint8_t> before(cloud, cloud + kFrameBytes);
   const std::vector<int16_t> noise = NoiseOfOnePass(noiseState);
-  CloudPass();
+  oracle::CloudPass();
   EXPECT_EQ(0, memcmp(cloud, before.data() + 640, kFrameBytes - 640)) << "rows 2..199 moved up";
   // Row 198 from row 197 after the move (old row 199); row 199 from the new row 198.
   for (int p = 63360; p < 64000; ++p) {
@@ -59,7 +60,7 @@ TEST_F(Clouds, NewPixelsWrapAtBothEnds) {
     memset(cloud, c.fill, kFrameBytes);
     noiseState = {};
     const std::vector<int16_t> noise = NoiseOfOnePass(noiseState);
-    CloudPass();
+    oracle::CloudPass();
     // Row 198 comes straight from the flat row above it.
     for (int x = 0; x < 320; ++x) {
       const int v = cloud[63360 + x];
@@ -79,7 +80,7 @@ TEST_F(Clouds, LastPixelOfARowTakesTheFirstPixelOfItsOwnRow) {
   // Row 199 before the pass becomes row 197: only its last pixel is bright.
   cloud[63999] = 200;
   const std::vector<int16_t> noise = NoiseOfOnePass(noiseState);
-  CloudPass();
+  oracle::CloudPass();
   const int first198 = cloud[63360];
   // Pixel 319 of row 198: above it 200, its second source is pixel 0 of row 198.
   EXPECT_EQ(cloud[63679], uint8_t((200 + first198) / 2 + noise[319]));

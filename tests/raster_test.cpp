@@ -2,6 +2,7 @@
 #include "engine/scene.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
+#include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 
 namespace mask13::test {
@@ -25,13 +26,13 @@ class Raster : public MachineTest {
   void ShadedSpan(int32_t row, int32_t xStart, int32_t shadeStart, int32_t xEnd, int32_t shadeEnd) {
     ShadedRaster& r = shadedRaster;
     r.target = platform::BindDst(backBuffer);
-    r.clipped = false;
+    oracle::clipping = false;
     r.row = row;
     r.spanXStart = xStart;
     r.spanShadeStart = shadeStart;
     r.spanXEnd = xEnd;
     r.spanShadeEnd = shadeEnd;
-    DrawShadedSpan();
+    oracle::DrawShadedSpan();
   }
   void ShadedTriangle(int32_t x0, int32_t y0, int32_t s0, int32_t x1, int32_t y1, int32_t s1,
                       int32_t x2, int32_t y2, int32_t s2) {
@@ -45,11 +46,11 @@ class Raster : public MachineTest {
     envface::TexturedRaster& r = envface::texturedRaster;
     r.target = platform::BindDst(backBuffer);
     r.texture = platform::BindSrc(envface::textureBlock);
-    r.clipped = false;
+    oracle::clipping = false;
     r.row = row;
     r.spanXStart = xs; r.spanUStart = us; r.spanVStart = vs;
     r.spanXEnd = xe; r.spanUEnd = ue; r.spanVEnd = ve;
-    envface::DrawTexturedSpan();
+    oracle::DrawTexturedSpan();
   }
   // Columns of a row that the rasterizer wrote, as [first, last]; {-1, -1} for none.
   std::pair<int, int> Written(int row) const {

@@ -1,5 +1,6 @@
-// Each fast form of a hot loop against the literal form it stands for: the
-// same bytes, the same order, over tables of cases and many random inputs.
+// The engine's form of each hot loop against the oracle written straight from
+// its description: the same bytes, the same order, over tables of cases, many
+// random inputs and the whole cycle of every program.
 #include <algorithm>
 #include <array>
 #include <random>
@@ -12,12 +13,15 @@
 #include "engine/sine.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
+#include "platform/headless/headless.h"
+#include "programs/programs.h"
+#include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 
 namespace mask13::test {
 namespace {
 
-// ---- Face order: bubble passes against the stable sort ----
+// ---- Face order: the stable sort against the bubble passes ----
 
 struct KeySet {
   const char* what;
@@ -51,7 +55,7 @@ TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
       for (int i = 0; i < set.count; ++i) bubble[i] = uint16_t(i);
       if (set.shuffled) std::shuffle(bubble, bubble + set.count, random);
       std::copy(bubble, bubble + set.count, sorted);
-      OrderByBubblePasses(keys, bubble, set.count);
+      oracle::OrderByBubblePasses(keys, bubble, set.count);
       OrderByStableSort(keys, sorted, set.count);
       ASSERT_TRUE(std::equal(bubble, bubble + set.count, sorted)) << set.what << ", trial " << trial;
     }
@@ -118,7 +122,7 @@ TEST_F(StartupForms, CloudRowsMadeOnceGiveThePicturesOfThePasses) {
       if (start.clearSeedRow) ClearCloudSeedRow();
       const std::vector<uint8_t> before = CloudBlock();
       noiseState = start.noise;
-      BuildCloudImageByPasses();
+      oracle::BuildCloudImageByPasses();
       const std::vector<uint8_t> byPasses = CloudBlock();
       const NoiseState afterPasses = noiseState;
 
@@ -140,7 +144,7 @@ TEST_F(StartupForms, RootsFollowedAlongTheRowsGiveTheTextureOfOneRootPerTexel) {
   for (int fill : {-1, 0x00, 0xFF, 80}) {
     for (int i = 0; i < kFrameBytes; ++i) cloud[i] = fill < 0 ? uint8_t(random()) : uint8_t(fill);
     memset(texture, 0x5A, envface::kTextureBytes);
-    envface::BuildHighlightTextureByRoots();
+    oracle::BuildHighlightTextureByRoots();
     const std::vector<uint8_t> byRoots(texture, texture + envface::kTextureBytes);
     memset(texture, 0xA5, envface::kTextureBytes);
     envface::BuildHighlightTexture();
@@ -149,7 +153,7 @@ TEST_F(StartupForms, RootsFollowedAlongTheRowsGiveTheTextureOfOneRootPerTexel) {
   }
 }
 
-// ---- Triangles: the walk in registers against the walk through the fields ----
+// ---- Triangles: the engine's walk against the walk through the fields ----
 
 class RasterForms : public MachineTest {
  protected:
@@ -188,12 +192,12 @@ class RasterForms : public MachineTest {
         },
         [&](const auto& t) {
           load(t);
-          DrawShadedTriangleByFields();
+          oracle::DrawShadedTriangleByFields();
         });
   }
 
-  // Triangles inside the raster limits (the fast walk), with corners on the
-  // limits themselves, shared rows, slivers and wide shade ranges.
+  // Triangles inside the raster limits, with corners on the limits
+  // themselves, shared rows, slivers and wide shade ranges, and a few outside.
   static std::vector<std::array<Corner, 3>> Triangles(std::mt19937& random, int32_t maxAttr) {
     std::vector<std::array<Corner, 3>> out;
     auto pick = [&](int32_t lo, int32_t hi) {
@@ -230,7 +234,7 @@ class RasterForms : public MachineTest {
   }
 };
 
-TEST_F(RasterForms, ShadedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
+TEST_F(RasterForms, ShadedTrianglesWriteTheBytesOfTheFieldWalk) {
   std::mt19937 random(2024);
   for (const int32_t maxShade : {252, 65535})  // the effect's shades, and any 16-bit value
     ExpectShadedWalksAgree(maxShade == 252 ? "effect's shades" : "16-bit shades",
@@ -257,31 +261,7 @@ TEST_F(RasterForms, ShadedTrianglesAlongTheLastRowsAndTheWholeWidthWriteTheBytes
   ExpectShadedWalksAgree("last rows, whole width", triangles);
 }
 
-// ---- Span and edge steps: the reciprocal multiply against the division ----
-
-TEST(DivisionForms, SmallDivisorsGiveTheTruncatedQuotient) {
-  std::mt19937 random(5);
-  const int32_t largest = (int32_t(1) << 25) - 1;
-  std::uniform_int_distribution<int32_t> any(-largest, largest);
-  for (int32_t d = 1; d <= 320; ++d) {
-    std::vector<int32_t> ns = {0, 1, d - 1, d, d + 1, 2 * d - 1, largest, largest - largest % d,
-                               largest - largest % d - 1, 511 * d, 65535 * 512 / d * d - 1};
-    for (int i = 0; i < 3000; ++i) ns.push_back(any(random));
-    for (int i = 0; i < 300; ++i) {  // next to the multiples of d, where truncation turns
-      const int32_t q = any(random) / d;
-      ns.push_back(q * d);
-      ns.push_back(q * d - 1);
-      ns.push_back(q * d + 1);
-    }
-    for (const int32_t n : ns)
-      for (const int32_t signedN : {n, -n}) {
-        if (signedN < -largest || signedN > largest) continue;
-        ASSERT_EQ(DivSmall(signedN, d), DivTrunc(signedN, d)) << signedN << " / " << d;
-      }
-  }
-}
-
-TEST_F(RasterForms, TexturedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWalk) {
+TEST_F(RasterForms, TexturedTrianglesWriteTheBytesOfTheFieldWalk) {
   std::mt19937 random(77);
   uint8_t* texture = Bytes(envface::textureBlock);
   for (int i = 0; i < envface::kTextureBytes; ++i) texture[i] = uint8_t(random());
@@ -310,9 +290,35 @@ TEST_F(RasterForms, TexturedTrianglesWalkedInRegistersWriteTheBytesOfTheFieldWal
       },
       [&](const auto& t) {
         load(t);
-        envface::DrawTexturedTriangleByFields();
+        oracle::DrawTexturedTriangleByFields();
       });
 }
+
+}  // namespace
+}  // namespace mask13::test
+
+namespace mask13::test {
+namespace {
+
+// ---- The whole cycle: every frame of every program with the literal forms ----
+
+class CycleForms : public ::testing::TestWithParam<const ProgramDesc*> {};
+
+TEST_P(CycleForms, EveryFrameEqualsTheFrameOfTheLiteralForms) {
+  const ProgramDesc& desc = *GetParam();
+  std::vector<std::vector<uint8_t>> engine, literal;
+  auto keep = [](std::vector<std::vector<uint8_t>>& into) {
+    return [&into](int, const uint8_t* screen, const uint8_t*) { into.emplace_back(screen, screen + kFrameBytes); };
+  };
+  headless::Run(desc, kCycleFrames, keep(engine));
+  headless::Run(oracle::LiteralProgram(desc), kCycleFrames, keep(literal));
+  ASSERT_EQ(engine.size(), size_t(kCycleFrames));
+  ASSERT_EQ(literal.size(), size_t(kCycleFrames));
+  for (int k = 0; k < kCycleFrames; ++k) ASSERT_EQ(engine[k], literal[k]) << desc.name << " frame " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CycleForms, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace
 }  // namespace mask13::test

@@ -1,6 +1,7 @@
-// One rasterizer check: a triangle drawn by the real rasterizer on the guarded
-// machine and by the reference into a copy of the same background, then
-// compared byte for byte, guards included.
+// One rasterizer check: a triangle drawn by the engine's rasterizer on the
+// guarded machine, by the reference into a copy of the same background and
+// by the walk through the fields over it once more, all compared byte for
+// byte, guards included.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
