@@ -34,6 +34,9 @@
 #include "engine/display.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
+#include "engine/raster.h"
+#include "engine/scene.h"
+#include "programs/programs.h"
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
@@ -43,16 +46,6 @@
 using namespace mask13;
 
 namespace {
-
-struct Program {
-  const char* name;
-  const ProgramDesc* desc;
-};
-const Program kPrograms[] = {
-    {"envface", &envface::kProgram},
-    {"litface", &litface::kProgram},
-    {"depthface", &depthface::kProgram},
-};
 
 // The frame loop's steps by name, for the step benchmarks.
 const struct {
@@ -199,6 +192,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// The shaded programs once more with the byte loop in place of the wide fill,
+// so that the two are measured side by side in one run.
+#if defined(__SSE2__)
+void ByteFillFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  ShadedRaster& r = shadedRaster;
+  r.x0 = uint16_t(a.sx); r.y0 = uint16_t(a.sy); r.shade0 = a.attr1;
+  r.x1 = uint16_t(b.sx); r.y1 = uint16_t(b.sy); r.shade1 = b.attr1;
+  r.x2 = uint16_t(c.sx); r.y2 = uint16_t(c.sy); r.shade2 = c.attr1;
+  DrawShadedTriangleWith(ShadeFill{});
+}
+ProgramDesc byteFill[kProgramCount];
+#endif
+
 int main(int argc, char** argv) {
   using Body = void (*)(benchmark::State&, const ProgramDesc*);
   const struct {
@@ -206,17 +212,31 @@ int main(int argc, char** argv) {
     Body body;
   } kKinds[] = {{"frame", Frame}, {"frame_floor", FrameFloor}, {"startup", Startup},
                 {"startup_floor", StartupFloor}};
-  for (const Program& p : kPrograms)
+  for (const ProgramDesc* p : kPrograms)
     for (const auto& kind : kKinds)
-      benchmark::RegisterBenchmark((std::string(p.name) + "/" + kind.what).c_str(), kind.body, p.desc)
+      benchmark::RegisterBenchmark((std::string(p->name) + "/" + kind.what).c_str(), kind.body, p)
           ->Unit(benchmark::kMicrosecond);
-  for (const Program& p : kPrograms)
-    for (int i = 0; p.desc->frame[i]; ++i)
-      benchmark::RegisterBenchmark((std::string(p.name) + "/step/" + StepName(p.desc->frame[i])).c_str(),
-                                   FrameStep, p.desc, i)
+  for (const ProgramDesc* p : kPrograms)
+    for (int i = 0; p->frame[i]; ++i)
+      benchmark::RegisterBenchmark((std::string(p->name) + "/step/" + StepName(p->frame[i])).c_str(),
+                                   FrameStep, p, i)
           ->UseManualTime()
           ->Iterations(kStepCycles)  // a minimum time would count only the step's own time
           ->Unit(benchmark::kMicrosecond);
+#if defined(__SSE2__)
+  for (int n = 0; n < kProgramCount; ++n) {
+    if (kPrograms[n]->drawTriangle != DrawShadedFace) continue;
+    byteFill[n] = *kPrograms[n];
+    byteFill[n].drawTriangle = ByteFillFace;
+    for (int i = 0; byteFill[n].frame[i]; ++i)
+      if (byteFill[n].frame[i] == DrawFaces)
+        benchmark::RegisterBenchmark((std::string(kPrograms[n]->name) + "/step/DrawFaces_byte_fill").c_str(),
+                                     FrameStep, &byteFill[n], i)
+            ->UseManualTime()
+            ->Iterations(kStepCycles)
+            ->Unit(benchmark::kMicrosecond);
+  }
+#endif
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -224,15 +244,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::cout.flush();
-  for (const Program& p : kPrograms)
+  for (const ProgramDesc* p : kPrograms)
     for (const char* measure : {"frame", "startup"}) {
-      const std::string base = std::string(p.name) + "/" + measure;
+      const std::string base = std::string(p->name) + "/" + measure;
       const double time = reporter.Time(base), floor = reporter.Time(base + "_floor");
       char line[96];
       if (time > 0 && floor > 0)
-        snprintf(line, sizeof line, "ratio %s %s %.2f", p.name, measure, time / floor);
+        snprintf(line, sizeof line, "ratio %s %s %.2f", p->name, measure, time / floor);
       else
-        snprintf(line, sizeof line, "ratio %s %s n/a", p.name, measure);
+        snprintf(line, sizeof line, "ratio %s %s n/a", p->name, measure);
       std::cout << line << "\n";
     }
   benchmark::Shutdown();

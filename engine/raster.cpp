@@ -10,22 +10,58 @@ ShadedRaster shadedRaster;
 
 namespace {
 
-// A span's pixels: the whole part of the shade, 9 fraction bits, as the palette index.
-struct ShadeFill {
-  void operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
-                  const int32_t* step) const {
-    int32_t s = shade[0];
-    const int32_t ds = step[0];
-    for (; count > 0; --count) {
-      *out++ = uint8_t(Sar32(s, 9));
-      s += ds;
-    }
+}  // namespace
+
+inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
+                           const int32_t* step) const {
+  int32_t s = shade[0];
+  const int32_t ds = step[0];
+  for (; count > 0; --count) {
+    *out++ = uint8_t(Sar32(s, 9));
+    s += ds;
   }
-};
+}
+
+#if defined(__SSE2__)
+namespace {
+
+typedef int32_t I32x4 __attribute__((vector_size(16)));
+typedef int8_t S8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+
+U8x16 Load16(const uint8_t* p) {
+  U8x16 v;
+  __builtin_memcpy(&v, p, 16);
+  return v;
+}
+void Store16(uint8_t* p, U8x16 v) { __builtin_memcpy(p, &v, 16); }
 
 }  // namespace
 
-void DrawShadedTriangle() {
+inline void WideShadeFill::operator()(uint8_t* out, int32_t count, const int32_t* shade,
+                               const int32_t* step) const {
+  // A chunk may reach 15 bytes past the span; near the frame's end it would
+  // leave the frame, so such a span takes the byte loop.
+  if (out + count > frameEnd - 16) return ShadeFill{}(out, count, shade, step);
+  const int32_t d = step[0];
+  // Sixteen shades s + k x d held so that lane i of group j is shade 4i + j:
+  // byte 4i + j of a chunk is then the low byte of group j's lane i >> 9.
+  I32x4 first = {shade[0], shade[0] + 4 * d, shade[0] + 8 * d, shade[0] + 12 * d};
+  auto bytes = [d](I32x4 a) {
+    const I32x4 b = a + d, c = b + d, e = c + d;
+    return U8x16(((a >> 9) & 0xFF) | (((b >> 9) & 0xFF) << 8) | (((c >> 9) & 0xFF) << 16) |
+                 ((e >> 9) << 24));
+  };
+  for (; count > 16; count -= 16, out += 16, first += 16 * d) Store16(out, bytes(first));
+  // The last chunk: its first count bytes, the rest written back as they were.
+  const S8x16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const U8x16 keep = U8x16(lane < S8x16{} + int8_t(count));
+  Store16(out, (bytes(first) & keep) | (Load16(out) & ~keep));
+}
+#endif
+
+template <class Fill>
+void DrawShadedTriangleWith(const Fill& fill) {
   ShadedRaster& r = shadedRaster;
   Corner<1> c[3] = {
       {ZeroExtend16(r.y0), {Fix8(ZeroExtend16(r.x0)), {Fix9(ZeroExtend16(r.shade0))}}},
@@ -41,8 +77,20 @@ void DrawShadedTriangle() {
   keep(c[1], r.x1, r.y1, r.shade1);
   keep(c[2], r.x2, r.y2, r.shade2);
   r.target = platform::BindDst(backBuffer);
-  WalkTriangle(c, r.target, ShadeFill{});
+  WalkTriangle(c, r.target, fill);
 }
+
+void DrawShadedTriangle() {
+#if defined(__SSE2__)
+  DrawShadedTriangleWith(WideShadeFill{platform::BindDst(backBuffer) + kFrameBytes});
+#else
+  DrawShadedTriangleWith(ShadeFill{});
+#endif
+}
+
+#if defined(__SSE2__)
+template void DrawShadedTriangleWith(const ShadeFill&);
+#endif
 
 void DrawShadedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   ShadedRaster& r = shadedRaster;

@@ -33,6 +33,27 @@ extern ShadedRaster shadedRaster;
 // fills rows y0..y2-1 of the back buffer.
 void DrawShadedTriangle();
 
+// How a span's pixels are made: the whole part of the shade (9 fraction bits)
+// at each column as its palette index. fill(out, count, shade, step) writes
+// count pixels from out, shade[0] at the first and stepping by step[0].
+struct ShadeFill {
+  void operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
+                  const int32_t* step) const;
+};
+#if defined(__SSE2__)
+// The same bytes made 16 at a time in integer vector registers, on hosts that
+// have them: DrawFaces takes about 1.4 times as long with the byte loop
+// (docs/bench.md). frameEnd is the end of the bound back buffer's frame.
+struct WideShadeFill {
+  uint8_t* frameEnd;
+  void operator()(uint8_t* out, int32_t count, const int32_t* shade, const int32_t* step) const;
+};
+#endif
+// DrawShadedTriangle with a fill of the caller's choice: the benchmark
+// measures the two fills side by side with ShadeFill.
+template <class Fill>
+void DrawShadedTriangleWith(const Fill& fill);
+
 // Vertices inside these limits lie where every span falls inside its row of
 // the frame. Outside them the spans are clipped to the frame as they are drawn.
 inline constexpr int32_t kRasterMinX = 1, kRasterMaxX = 318;
