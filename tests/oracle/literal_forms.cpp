@@ -283,19 +283,32 @@ void SortFacesByBubblePasses() {
   OrderByBubblePasses(scene.faceKeys, scene.drawOrder, kFaceCount);
 }
 
+// The draw loop's corners into the set-up fields, each 16-bit value widened
+// with a zero upper half: x, y and then the program's attributes.
+void LoadCorners(const ScreenVertex* const (&v)[3], int32_t* const (&fields)[3][4], int attributes) {
+  for (int i = 0; i < 3; ++i) {
+    *fields[i][0] = uint16_t(v[i]->sx);
+    *fields[i][1] = uint16_t(v[i]->sy);
+    *fields[i][2] = v[i]->attr1;
+    if (attributes == 2) *fields[i][3] = v[i]->attr2;
+  }
+}
+
 void DrawShadedFaceByFields(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   ShadedRaster& r = shadedRaster;
-  r.x0 = uint16_t(a.sx); r.y0 = uint16_t(a.sy); r.shade0 = a.attr1;
-  r.x1 = uint16_t(b.sx); r.y1 = uint16_t(b.sy); r.shade1 = b.attr1;
-  r.x2 = uint16_t(c.sx); r.y2 = uint16_t(c.sy); r.shade2 = c.attr1;
+  LoadCorners({&a, &b, &c},
+              {{&r.x0, &r.y0, &r.shade0, nullptr}, {&r.x1, &r.y1, &r.shade1, nullptr},
+               {&r.x2, &r.y2, &r.shade2, nullptr}},
+              1);
   DrawShadedTriangleByFields();
 }
 
 void DrawTexturedFaceByFields(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   envface::TexturedRaster& r = envface::texturedRaster;
-  r.x0 = uint16_t(a.sx); r.y0 = uint16_t(a.sy); r.texU0 = a.attr1; r.texV0 = a.attr2;
-  r.x1 = uint16_t(b.sx); r.y1 = uint16_t(b.sy); r.texU1 = b.attr1; r.texV1 = b.attr2;
-  r.x2 = uint16_t(c.sx); r.y2 = uint16_t(c.sy); r.texU2 = c.attr1; r.texV2 = c.attr2;
+  LoadCorners({&a, &b, &c},
+              {{&r.x0, &r.y0, &r.texU0, &r.texV0}, {&r.x1, &r.y1, &r.texU1, &r.texV1},
+               {&r.x2, &r.y2, &r.texU2, &r.texV2}},
+              2);
   DrawTexturedTriangleByFields();
 }
 
