@@ -1,7 +1,9 @@
 // The machine as the effect sees it: the handful of DOS, BIOS and VGA services
-// it calls on, and far access to memory blocks known by segment number.
-// Each build links exactly one implementation (DOS, desktop or headless);
-// the engine reaches the machine through nothing else.
+// it calls on, and far access to memory blocks known by segment number. The
+// DOS build provides them for real (platform/dos), a host operating system
+// through its stand-ins (platform/host, behind the desktop window and the
+// headless machine), the web page from a static arena (platform/web); the
+// engine reaches the machine through nothing else.
 #pragma once
 #include <stdint.h>
 

@@ -46,14 +46,6 @@ TEST_F(Display, PaletteLeavesEntryZeroToTheModeSwitch) {
 
 TEST_F(Display, WaitRetraceEndsWithTheRetraceItWasCalledIn) {
   // A scripted status register: the display period, then a retrace, then display again.
-  struct Script : host::Backend {
-    std::vector<uint8_t> states;
-    size_t reads = 0;
-    void SetVideoMode(uint8_t) override {}
-    uint8_t ReadInputStatus() override { return reads < states.size() ? states[reads++] : 0; }
-    bool KeyWaiting() override { return true; }
-    void FlushKeyboard() override {}
-  };
   struct Case {
     std::vector<uint8_t> states;
     size_t readsTaken;
@@ -64,11 +56,14 @@ TEST_F(Display, WaitRetraceEndsWithTheRetraceItWasCalledIn) {
       {{8, 0}, 2},
   };
   for (const Case& c : cases) {
-    Script script;
-    script.states = c.states;
-    host::Reset(&script, &machine);
+    host::StandIn script;
+    script.inputStatus = [&] {
+      const size_t read = size_t(script.statusReads - 1);
+      return read < c.states.size() ? c.states[read] : uint8_t(0);
+    };
+    script.PowerOn();
     WaitRetrace();
-    EXPECT_EQ(script.reads, c.readsTaken);
+    EXPECT_EQ(size_t(script.statusReads), c.readsTaken);
   }
 }
 

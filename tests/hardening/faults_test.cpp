@@ -18,50 +18,43 @@
 #include "envface/highlight.h"
 #include "litface/litface.h"
 #include "platform/host/host.h"
+#include "platform/host/stand_in.h"
 
 namespace mask13::hardening {
 namespace {
 
 constexpr uint16_t kNeverGiven = 0xBEEF;  // above the top of conventional memory
 
-struct WatchingBackend : host::Backend {
-  std::vector<uint8_t> modes;  // every mode set, in order
-  int keyTests = 0;            // one per frame shown
-  int grantedAfterRefusal = 0;
-  bool refused = false;
-  bool retrace = false;
-
-  void SetVideoMode(uint8_t mode) override { modes.push_back(mode); }
-  uint8_t ReadInputStatus() override {
-    retrace = !retrace;
-    return retrace ? kRetraceBit : 0;
-  }
-  bool KeyWaiting() override {  // a key waits from the first test on: one frame at most
-    ++keyTests;
-    return true;
-  }
-  void FlushKeyboard() override {}
-  void MemoryEvent(const char* request, uint16_t, bool granted) override {
-    if (std::string(request) == "free") return;
-    if (refused && granted) ++grantedAfterRefusal;
-    refused = refused || !granted;
-  }
-};
-
-struct StringConsole : host::Console {
-  std::string out, err;
-  void Out(const std::string& s) override { out += s; }
-  void Err(const std::string& s) override { err += s; }
-};
-
+// The machine logs every mode switch and memory request; a key waits from the
+// first key test on, so a run that gets that far shows one frame.
 struct Outcome {
-  WatchingBackend backend;
-  StringConsole console;
+  host::StandIn machine;
+  std::vector<std::string> Modes() const {
+    std::vector<std::string> modes;
+    for (const std::string& e : machine.log)
+      if (e.rfind("mode ", 0) == 0) modes.push_back(e);
+    return modes;
+  }
+  // Requests granted after one was refused (frees excepted).
+  int GrantedAfterRefusal() const {
+    bool refused = false;
+    int granted = 0;
+    for (const std::string& e : machine.log) {
+      if (e.rfind("resize", 0) != 0 && e.rfind("allocate", 0) != 0) continue;
+      const bool refusal = e.find("refused") != std::string::npos;
+      if (refused && !refusal) ++granted;
+      refused = refused || refusal;
+    }
+    return granted;
+  }
 };
 
 // One run from power-on, with every block variable pointing at memory never given.
 void RunFromPowerOn(const ProgramDesc& program, host::Faults faults, Outcome& o) {
-  host::Reset(&o.backend, &o.console, faults);
+  o.machine.faults = faults;
+  o.machine.keyFromTest = 1;
+  o.machine.logging = true;
+  o.machine.PowerOn();
   backBuffer = cloudBlock = envface::textureBlock = kNeverGiven;
   RunProgram(program);
 }
@@ -99,18 +92,18 @@ TEST(Faults, EachEndsWithOneLineNamingWhatWasLacking) {
     SCOPED_TRACE(Name(f));
     Outcome o;
     RunFromPowerOn(*f.program, host::Faults{f.refuse, f.noVga}, o);
-    const std::string& err = o.console.err;
+    const std::string& err = o.machine.err;
     EXPECT_TRUE(host::Terminated());
     EXPECT_NE(host::ExitStatus(), 0);
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_NE(err.find(f.program->name), std::string::npos) << err;
     EXPECT_NE(err.find(f.lacking), std::string::npos) << err;
-    EXPECT_EQ(o.console.out, "") << "no exit text after a failed start-up";
-    EXPECT_EQ(o.backend.keyTests, 0) << "no frame";
-    EXPECT_EQ(o.backend.grantedAfterRefusal, 0) << "no memory taken after a refusal";
-    if (!o.backend.modes.empty()) {
-      EXPECT_EQ(o.backend.modes.back(), kMode03h) << "display restored";
+    EXPECT_EQ(o.machine.out, "") << "no exit text after a failed start-up";
+    EXPECT_EQ(o.machine.keyTests, 0) << "no frame";
+    EXPECT_EQ(o.GrantedAfterRefusal(), 0) << "no memory taken after a refusal";
+    if (!o.Modes().empty()) {
+      EXPECT_EQ(o.Modes().back(), "mode 3") << "display restored";
     }
     EXPECT_EQ(host::VideoMode(), kMode03h);
   }
@@ -127,10 +120,10 @@ TEST(Faults, RefusingPastTheLastRequestRunsNormally) {
     Outcome o;
     RunFromPowerOn(*p.program, host::Faults{p.requests, false}, o);
     EXPECT_EQ(host::ExitStatus(), 0);
-    EXPECT_EQ(o.console.err, "");
-    EXPECT_NE(o.console.out, "");
-    EXPECT_EQ(o.backend.keyTests, 1);
-    EXPECT_EQ(o.backend.modes, (std::vector<uint8_t>{kMode13h, kMode03h}));
+    EXPECT_EQ(o.machine.err, "");
+    EXPECT_NE(o.machine.out, "");
+    EXPECT_EQ(o.machine.keyTests, 1);
+    EXPECT_EQ(o.Modes(), (std::vector<std::string>{"mode 13", "mode 3"}));
   }
 }
 
@@ -139,7 +132,7 @@ TEST(Faults, RefusingPastTheLastRequestRunsNormally) {
 TEST(FaultsDeathTest, MemoryNotGivenStopsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Outcome o;
-  host::Reset(&o.backend, &o.console);
+  o.machine.PowerOn();
   EXPECT_DEATH(platform::BindDst(kNeverGiven), "which no allocation gave");
   uint16_t segment = 0;
   ASSERT_TRUE(platform::ResizeProgramBlock(0x1000));

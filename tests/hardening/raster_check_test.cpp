@@ -1,5 +1,5 @@
 // The rasterizer checks that the fuzz targets run, replayed in every build:
-// first the reference against the worked examples it must reproduce, then the
+// first the reference against triangles whose bytes are known, then the
 // committed fuzz corpus and the triangles at the edges of the limits through
 // the real rasterizers on the guarded machine.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ struct Frame {
   }
 };
 
-TEST(ReferenceRaster, ShadedTriangleOfTheWorkedExample) {
+TEST(ReferenceRaster, ShadedTriangleWithAFlatBottom) {
   Frame f;
   const Rendering r = DrawShadedReference({{20, 10, 30}, {10, 20, 20}, {100, 200, 150}}, f.bytes.data());
   EXPECT_EQ(f.Written(9), std::make_pair(-1, -1));
