@@ -7,7 +7,7 @@
 
 #include "engine/platform.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/picture.h"
+#include "platform/desktop/scaling.h"
 
 namespace mask13::desktop {
 namespace {
@@ -61,6 +61,12 @@ bool Window::Open(const char* title, std::string& problem) {
     Close();
     return false;
   }
+  // X11 takes the window's pixels straight from shared memory. Left to
+  // itself, SDL would put them in a texture and draw that with OpenGL as soon
+  // as any OpenGL is installed, which without a GPU costs many times the
+  // scaling. Other video drivers keep SDL's choice, as does a user who sets
+  // SDL_FRAMEBUFFER_ACCELERATION.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable = {0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int k = InitialScale(usable.w, usable.h);
@@ -73,26 +79,6 @@ bool Window::Open(const char* title, std::string& problem) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
-  // Presenting in step with the monitor keeps the picture whole; the effect's
-  // own pace comes from the retrace clock on its thread, never from here.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  SDL_RendererInfo info;
-  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
-    problem = std::string("no renderer, not even SDL's software one: ") + SDL_GetError();
-    Close();
-    return false;
-  }
-  targets_ = info.flags & SDL_RENDERER_TARGETTEXTURE;
-  if (info.max_texture_width > 0 && info.max_texture_height > 0)
-    maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-  if (!MakeTextures()) {
-    problem = std::string("no texture for the picture: ") + SDL_GetError();
-    Close();
-    return false;
-  }
-  pixels_.resize(kFrameWidth * kFrameHeight);
   SDL_StopTextInput();
   const uint32_t type = SDL_RegisterEvents(1);
   wakeEvent = type == uint32_t(-1) ? 0 : type;  // without one, Serve still looks every 100 ms
@@ -100,26 +86,11 @@ bool Window::Open(const char* title, std::string& problem) {
   return true;
 }
 
-bool Window::MakeTextures() {
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (stretched_) SDL_DestroyTexture(stretched_);
-  stretched_ = nullptr;
-  stretchX_ = stretchY_ = 0;
-  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
-                             kFrameHeight);
-  if (!frame_) return false;
-  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-  return true;
-}
-
 void Window::Close() {
   wakeEvent = 0;
-  if (stretched_) SDL_DestroyTexture(stretched_);
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
-  stretched_ = frame_ = nullptr;
-  renderer_ = nullptr;
+  staging_ = nullptr;
   window_ = nullptr;
   shown_ = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
@@ -167,13 +138,6 @@ void Window::Handle(const SDL_Event& event, Link& link) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
         redraw_ = true;
       break;
-    case SDL_RENDER_DEVICE_RESET:
-      MakeTextures();
-      redraw_ = true;
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      redraw_ = true;
-      break;
   }
 }
 
@@ -191,34 +155,45 @@ void Window::FollowMode(uint8_t mode) {
 }
 
 void Window::Present() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  // A new surface (the window was resized) holds nothing yet; an exposed
+  // window may have lost what was shown. Then the bars are drawn and the
+  // whole window is sent; otherwise only what changed.
+  bool whole = redraw_ || surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
   redraw_ = false;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const Layout layout = Fit(outW, outH, maxTexture_);
-  ToXrgb(picture_.screen, picture_.dac, pixels_.data());
-  SDL_UpdateTexture(frame_, nullptr, pixels_.data(), kFrameWidth * 4);
-
-  SDL_Texture* shown = frame_;
-  if (targets_) {
-    if (layout.stretchX != stretchX_ || layout.stretchY != stretchY_) {
-      if (stretched_) SDL_DestroyTexture(stretched_);
-      stretched_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                     kFrameWidth * layout.stretchX, kFrameHeight * layout.stretchY);
-      if (stretched_) SDL_SetTextureScaleMode(stretched_, SDL_ScaleModeLinear);
-      stretchX_ = layout.stretchX;
-      stretchY_ = layout.stretchY;
+  surface_ = surface;
+  surfaceW_ = surface->w;
+  surfaceH_ = surface->h;
+  // The scaler writes 32-bit pixels of 8-bit channels; a display of another
+  // depth gets them through a staging surface that SDL converts.
+  const SDL_PixelFormat* f = surface->format;
+  const bool direct = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!staging_) return;
+      whole = true;
     }
-    if (stretched_ && SDL_SetRenderTarget(renderer_, stretched_) == 0) {
-      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      shown = stretched_;
-    }
+    target = staging_;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dest = {layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
-  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  uint32_t colour[kPaletteEntries];
+  const uint8_t* dac = picture_.dac;
+  for (int i = 0; i < kPaletteEntries; ++i)
+    colour[i] = SDL_MapRGB(target->format, Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2]));
+  const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const Rect drawn = scaler_.Draw(picture_.screen, colour, black,
+                                  {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
+                                  whole);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (drawn.w == 0 || drawn.h == 0) return;  // the same picture as before
+  const SDL_Rect area = {drawn.x, drawn.y, drawn.w, drawn.h};
+  SDL_Rect at = area;
+  if (!direct) SDL_BlitSurface(staging_, &area, surface, &at);
+  SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 }  // namespace mask13::desktop

@@ -7,10 +7,10 @@
 #include <SDL.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/desktop/frames.h"
 #include "platform/desktop/machine.h"
+#include "platform/desktop/scaling.h"
 
 namespace mask13::desktop {
 
@@ -31,21 +31,17 @@ class Window {
  private:
   void Handle(const SDL_Event& event, Link& link);
   void FollowMode(uint8_t mode);
-  bool MakeTextures();
   void Present();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;      // 320 x 200, sampled nearest
-  SDL_Texture* stretched_ = nullptr;  // the frame pre-scaled, sampled smoothly
-  int stretchX_ = 0, stretchY_ = 0;
-  int maxTexture_ = 4096;
-  bool targets_ = false;  // whether the renderer can draw into a texture
+  SDL_Surface* surface_ = nullptr;  // the window's surface at the last present
+  int surfaceW_ = 0, surfaceH_ = 0;
+  SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
+  Scaler scaler_;
   bool shown_ = false;
   bool redraw_ = false;
   uint64_t seen_ = 0;
   Picture picture_ = {};
-  std::vector<uint32_t> pixels_;
 };
 
 // Wakes Serve from the effect's thread; any number of calls between two

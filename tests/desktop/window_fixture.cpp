@@ -44,13 +44,14 @@ Match Identify(const Image& shot, const Reference& ref) {
   Match best;
   for (size_t k = 0; k < ref.frames.size(); ++k) {
     const uint8_t* f = ref.frames[k].data();
-    int agree = 0;
+    int agree = 0, exact = 0;
     for (int i = 0; i < kFrameBytes; ++i) {
       const uint8_t *a = &seen[i * 3], *b = &f[i * 3];
       agree += abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance;
+      exact += a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
     }
     const double share = double(agree) / kFrameBytes;
-    if (share > best.agreeing) best = {int(k), share, 0};
+    if (share > best.agreeing) best = {int(k), share, double(exact) / kFrameBytes, 0};
   }
   // The bars, from two pixels off the picture's edge, where no blending reaches.
   int bars = 0, lit = 0;

@@ -24,6 +24,9 @@ const Reference& ReferenceOf(const std::string& program);
 struct Match {
   int frame = -1;
   double agreeing = 0;  // share of pixels within kTolerance of that frame
+  double exact = 0;     // share of pixels of exactly that frame's colour (at a
+                        // fractional scale, a pixel whose centre lies near an
+                        // edge may show a sliver of its neighbour)
   double barsLit = 0;   // share of letterbox pixels that are not black
 };
 inline constexpr int kTolerance = 6;  // per 8-bit channel
