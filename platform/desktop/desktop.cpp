@@ -2,8 +2,6 @@
 
 #include <stdio.h>
 
-#include <thread>
-
 #include "platform/desktop/machine.h"
 #include "platform/desktop/retrace.h"
 #include "platform/desktop/signals.h"
@@ -36,18 +34,11 @@ Outcome Run(const ProgramDesc& desc, host::Faults faults) {
                   "; facecap renders the effect without a display\n";
     return outcome;
   }
-  Link link;
   SteadyClock clock;
-  Machine machine(clock, link, WakeWindow);
+  Machine machine(clock, window);
   TextConsole console;
   host::Reset(&machine, &console, faults);
-  std::thread effect([&] {
-    RunProgram(desc);
-    link.finished = true;
-    WakeWindow();
-  });
-  window.Serve(link);
-  effect.join();
+  machine.Run(desc);
   window.Close();
   Outcome outcome;
   outcome.status = host::ExitStatus();

@@ -1,5 +1,5 @@
-// envface, litface and depthface on the desktop: the effect on its own thread
-// against the desktop's PC, the window on the main thread.
+// envface, litface and depthface on the desktop: the program stepped frame by
+// frame on the desktop's PC, with a window as its display and keyboard.
 #pragma once
 #include <stdint.h>
 

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/platform.h"
 #include "platform/desktop/keys.h"
@@ -12,23 +11,12 @@
 namespace mask13::desktop {
 namespace {
 
-std::atomic<uint32_t> wakeEvent{0};  // SDL's number for our wake-up event; 0 while no window is open
-std::atomic<bool> wakePending{false};
-
 // SDL's stand-ins for a display: they draw where nobody looks.
 bool ShowsNothing(const std::string& videoDriver) {
   return videoDriver == "offscreen" || videoDriver == "dummy" || videoDriver == "evdev";
 }
 
 }  // namespace
-
-void WakeWindow() {
-  const uint32_t type = wakeEvent;
-  if (!type || wakePending.exchange(true)) return;
-  SDL_Event event = {};
-  event.type = type;
-  SDL_PushEvent(&event);
-}
 
 bool Window::Open(const char* title, std::string& problem) {
   // The program handles SIGINT and SIGTERM itself, as keystrokes.
@@ -80,14 +68,10 @@ bool Window::Open(const char* title, std::string& problem) {
   }
   SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
   SDL_StopTextInput();
-  const uint32_t type = SDL_RegisterEvents(1);
-  wakeEvent = type == uint32_t(-1) ? 0 : type;  // without one, Serve still looks every 100 ms
-  wakePending = false;
   return true;
 }
 
 void Window::Close() {
-  wakeEvent = 0;
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
   staging_ = nullptr;
@@ -96,30 +80,16 @@ void Window::Close() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
 
-void Window::Serve(Link& link) {
-  while (!link.finished) {
-    SDL_Event event;
-    // The effect wakes this wait with every frame; the time-out only bounds
-    // how late a finished effect is noticed if a wake-up were lost.
-    if (SDL_WaitEventTimeout(&event, 100)) {
-      Handle(event, link);
-      while (SDL_PollEvent(&event)) Handle(event, link);
-    }
-    FollowMode(link.mode);
-    if (shown_ && (link.frames.TakeNewer(seen_, picture_) || redraw_)) Present();
-  }
-  FollowMode(link.mode);
+void Window::Poll(Input& input) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event, input);
 }
 
-void Window::Handle(const SDL_Event& event, Link& link) {
-  if (event.type == wakeEvent) {
-    wakePending = false;
-    return;
-  }
+void Window::Handle(const SDL_Event& event, Input& input) {
   switch (event.type) {
     case SDL_KEYDOWN:
       switch (ClassifyKeyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat)) {
-        case KeyPress::kKeystroke: ++link.keystrokes; break;
+        case KeyPress::kKeystroke: ++input.keystrokes; break;
         case KeyPress::kToggleFullscreen: {
           const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -131,30 +101,30 @@ void Window::Handle(const SDL_Event& event, Link& link) {
       }
       break;
     case SDL_QUIT:
-      link.closeRequested = true;
+      input.closeRequested = true;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) link.closeRequested = true;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closeRequested = true;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
         redraw_ = true;
       break;
   }
 }
 
-void Window::FollowMode(uint8_t mode) {
-  const bool graphics = mode == kMode13h;
+void Window::Show(bool graphics) {
   if (graphics == shown_) return;
   shown_ = graphics;
   if (graphics) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    redraw_ = true;  // the mode switch shows a black screen until the first frame
+    redraw_ = true;
   } else {
     SDL_HideWindow(window_);
   }
 }
 
-void Window::Present() {
+void Window::Present(const uint8_t* screen, const uint8_t* dac) {
+  if (!shown_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A new surface (the window was resized) holds nothing yet; an exposed
@@ -180,12 +150,11 @@ void Window::Present() {
     target = staging_;
   }
   uint32_t colour[kPaletteEntries];
-  const uint8_t* dac = picture_.dac;
   for (int i = 0; i < kPaletteEntries; ++i)
     colour[i] = SDL_MapRGB(target->format, Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2]));
   const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const Rect drawn = scaler_.Draw(picture_.screen, colour, black,
+  const Rect drawn = scaler_.Draw(screen, colour, black,
                                   {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
                                   whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
