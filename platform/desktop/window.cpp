@@ -1,6 +1,7 @@
 #include "platform/desktop/window.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -16,36 +17,77 @@ bool ShowsNothing(const std::string& videoDriver) {
   return videoDriver == "offscreen" || videoDriver == "dummy" || videoDriver == "evdev";
 }
 
+std::string Variable(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "";
+}
+
+// Whether a Wayland compositor could be serving display `name`: its socket
+// exists. Otherwise `problem` says what is missing.
+bool WaylandServed(const std::string& name, std::string& problem) {
+  std::string path = name;
+  if (name[0] != '/') {
+    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    if (runtime.empty()) {
+      problem = "XDG_RUNTIME_DIR is not set";
+      return false;
+    }
+    path = runtime + "/" + name;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+    problem = "no compositor's socket at " + path;
+    return false;
+  }
+  return true;
+}
+
+// The displays that were named and why none opened, in one line.
+std::string Unopened(const std::string& x11, const std::string& wayland, const std::string& waylandProblem) {
+  if (x11.empty() && wayland.empty()) return "no display named (DISPLAY and WAYLAND_DISPLAY are unset)";
+  std::string line;
+  if (!x11.empty()) line = "the X display " + x11 + " cannot be opened";
+  if (!wayland.empty()) {
+    line += (line.empty() ? "" : "; ") + std::string("the Wayland display ") + wayland + " cannot be opened";
+    if (!waylandProblem.empty()) line += " (" + waylandProblem + ")";
+  }
+  return line;
+}
+
 }  // namespace
 
 bool Window::Open(const char* title, std::string& problem) {
-  // The program handles SIGINT and SIGTERM itself, as keystrokes.
+  // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (!getenv("SDL_VIDEODRIVER")) {
-    // Only drivers that show a window; and libwayland complains on standard
-    // error when it finds no compositor, so it is asked only where one is announced.
+  const char* chosen = getenv("SDL_VIDEODRIVER");
+  const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
+  std::string waylandProblem;
+  if (!chosen) {
+    // Only drivers that show a window, and only for a display that is named.
+    // libwayland writes its own line on standard error when it finds no
+    // compositor, so Wayland is asked only where a compositor's socket is.
+    const bool waylandServed = !wayland.empty() && WaylandServed(wayland, waylandProblem);
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string name = SDL_GetVideoDriver(i);
-      if (ShowsNothing(name) || (name == "wayland" && !getenv("WAYLAND_DISPLAY"))) continue;
+      if (ShowsNothing(name) || (name == "wayland" && !waylandServed) || (name == "x11" && x11.empty())) continue;
       drivers += (drivers.empty() ? "" : ",") + name;
     }
-    if (drivers.empty()) {
-      problem = "no display found (SDL has no video driver that shows a window)";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (drivers.empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+      problem = Unopened(x11, wayland, waylandProblem);
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    problem = std::string("no display found (SDL: ") + SDL_GetError() + ")";
+  } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
     return false;
   }
   // Asked for by name in SDL_VIDEODRIVER, they still show nothing.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (ShowsNothing(driver)) {
-    problem = "no display found (SDL offers only its " + driver + " video driver)";
+    problem = "SDL's " + driver + " video driver shows no window";
     Close();
     return false;
   }
@@ -107,8 +149,17 @@ void Window::Handle(const SDL_Event& event, Input& input) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closeRequested = true;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
         redraw_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
       break;
   }
+}
+
+void Window::KeepMinimumSize(int w, int h) {
+  // The minimum size is only a hint to the window manager; where none takes
+  // it, or something else sets the size, the window grows back to it.
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  if (w < kAspectWidth || h < kAspectHeight)
+    SDL_SetWindowSize(window_, std::max(w, kAspectWidth), std::max(h, kAspectHeight));
 }
 
 void Window::Show(bool graphics) {

@@ -32,6 +32,7 @@ class Window final : public Display {
 
  private:
   void Handle(const SDL_Event& event, Input& input);
+  void KeepMinimumSize(int w, int h);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's surface at the last present

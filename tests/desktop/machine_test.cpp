@@ -171,28 +171,52 @@ TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
   }
 }
 
-// SIGINT and SIGTERM end the effect like a keystroke; a second one ends the
-// process as the signal would. Run in a child process, which dies of the
-// second signal only if the first one ended the run properly.
-TEST(DesktopMachineDeathTest, AnEndSignalActsAsAKeystrokeOnce) {
+// SIGINT, SIGTERM and SIGHUP end the effect like a keystroke, however many
+// come and in whatever order; only a second SIGINT a moment after the first
+// ends the process as SIGINT would. Each case runs in a child process: the
+// first signal comes during frame 3, the second with it or after the run.
+TEST(DesktopMachineDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int signo : {SIGINT, SIGTERM}) {
-    EXPECT_EXIT(
-        {
-          InstallEndSignals();
-          std::string exitText;
-          HeadlessHashes(Litface(), 1, &exitText);
-          Desk desk;
-          desk.display.onPoll = [&](FakeDisplay& d, Input&) {
-            if (d.Frames() == 3 && !EndSignalled()) raise(signo);
-          };
-          desk.Run(Litface());
-          if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
-          raise(signo);
-          _exit(4);
-        },
-        ::testing::KilledBySignal(signo), "")
-        << strsignal(signo);
+  struct Case {
+    const char* name;
+    int first, second;
+    bool together;  // false: the second comes 0.3 s after the run ended
+    int killedBy;   // 0: the process lives on
+  } cases[] = {
+      {"SIGTERM and SIGTERM together", SIGTERM, SIGTERM, true, 0},
+      {"SIGINT and SIGINT together", SIGINT, SIGINT, true, 0},
+      {"SIGTERM and SIGINT together", SIGTERM, SIGINT, true, 0},
+      {"SIGHUP and SIGHUP together", SIGHUP, SIGHUP, true, 0},
+      {"SIGTERM, then SIGTERM", SIGTERM, SIGTERM, false, 0},
+      {"SIGTERM, then SIGINT", SIGTERM, SIGINT, false, 0},
+      {"SIGINT, then SIGTERM", SIGINT, SIGTERM, false, 0},
+      {"SIGHUP, then SIGHUP", SIGHUP, SIGHUP, false, 0},
+      {"SIGINT, then SIGINT", SIGINT, SIGINT, false, SIGINT},
+  };
+  for (const Case& c : cases) {
+    auto run = [&] {
+      InstallEndSignals();
+      std::string exitText;
+      HeadlessHashes(Litface(), 1, &exitText);
+      Desk desk;
+      desk.display.onPoll = [&](FakeDisplay& d, Input&) {
+        if (d.Frames() != 3 || EndSignalled()) return;
+        raise(c.first);
+        if (c.together) raise(c.second);
+      };
+      desk.Run(Litface());
+      if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
+      if (!c.together) {
+        usleep(useconds_t(kSecondInterruptNs / 1000 * 3));
+        raise(c.second);
+      }
+      _exit(0);
+    };
+    if (c.killedBy) {
+      EXPECT_EXIT(run(), ::testing::KilledBySignal(c.killedBy), "") << c.name;
+    } else {
+      EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "") << c.name;
+    }
   }
 }
 

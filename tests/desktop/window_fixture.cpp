@@ -78,11 +78,13 @@ void WindowTest::TearDown() {
   if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
-void WindowTest::Launch(const std::string& name, std::vector<std::string> env) {
+void WindowTest::Launch(const std::string& name, std::vector<std::string> env, std::vector<std::string> before,
+                        std::optional<std::string> out) {
   program = name;
   window = 0;
   env.push_back("DISPLAY=" + server.display());
-  ASSERT_TRUE(child.Start(std::string(MASK13_BIN_DIR) + "/" + name, env, dir + "/out", dir + "/err"));
+  before.push_back(std::string(MASK13_BIN_DIR) + "/" + name);
+  ASSERT_TRUE(child.Start(before, env, out.value_or(dir + "/out"), dir + "/err"));
   const double deadline = Seconds() + 15;
   while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);
   ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
@@ -98,8 +100,8 @@ Shot WindowTest::Look() {
   return s;
 }
 
-void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what) {
-  EXPECT_GE(s.match.agreeing, 0.97) << program << ", " << what << ": best match frame " << s.match.frame;
+void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what, double agreeing) {
+  EXPECT_GE(s.match.agreeing, agreeing) << program << ", " << what << ": best match frame " << s.match.frame;
   EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
 }
 
