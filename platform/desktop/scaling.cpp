@@ -67,6 +67,14 @@ void Reach(const AxisMap& map, int from, std::vector<int>& first, std::vector<in
     last[size_t(s)] = std::max(last[size_t(s)], i);
     last[size_t(t)] = std::max(last[size_t(t)], i);
   }
+  // On an output smaller than the frame, some frame pixels show nowhere;
+  // theirs is the reach of the nearest shown after (first) and before (last),
+  // so that a run of frame pixels reaches from the first of its run's output
+  // to the last.
+  for (int s = from - 2; s >= 0; --s)
+    if (last[size_t(s)] < 0) first[size_t(s)] = first[size_t(s + 1)];
+  for (int s = 1; s < from; ++s)
+    if (last[size_t(s)] < 0) last[size_t(s)] = last[size_t(s - 1)];
 }
 
 // Rows where an edge between two frame rows lies: weight / 256 of `upper`,
@@ -153,6 +161,7 @@ Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black,
   // The output pixels that show the changed frame pixels.
   const int ox0 = firstColumn_[size_t(x0)], ox1 = lastColumn_[size_t(x1)] + 1;
   const int oy0 = firstRow_[size_t(y0)], oy1 = lastRow_[size_t(y1)] + 1;
+  if (ox1 <= ox0 || oy1 <= oy0) return {p.x, p.y, 0, 0};  // only frame pixels that show nowhere changed
   int scaledRow[2] = {-1, -1};  // which frame row each of scaled_ holds
   auto scaled = [&](int s) {
     uint32_t* out = scaled_[s & 1].data();

@@ -118,6 +118,7 @@ void Window::Close() {
   if (window_) SDL_DestroyWindow(window_);
   staging_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
   shown_ = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }

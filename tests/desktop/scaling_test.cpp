@@ -166,7 +166,7 @@ TEST(Scaling, EachOutputPixelShowsTheFramePixelsUnderItInTheirShares) {
 TEST(Scaling, ALaterDrawRedrawsOnlyWhatChanged) {
   struct Size {
     int w, h;
-  } sizes[] = {{640, 480}, {780, 400}, {1920, 1080}};
+  } sizes[] = {{640, 480}, {780, 400}, {1920, 1080}, {100, 75}};
   for (const Size& size : sizes) {
     const std::string what = std::to_string(size.w) + " x " + std::to_string(size.h);
     Fixture f;
