@@ -15,7 +15,7 @@ the Xvfb has none). After --warmup seconds, the script reads for --seconds:
 
     bench/desktop_cpu.py [--bin build/bin] [--counter build/bench/present_counter.so]
                          [--seconds 20] [--warmup 3] [--size window|fullscreen]
-                         [--cpus 0-3] [PROGRAM ...]
+                         [--cpus 0-3] [--env NAME=VALUE ...] [PROGRAM ...]
 
 The program is pinned to --cpus (four by default, as a small machine has;
 Mesa's llvmpipe spreads over all it may use).
@@ -109,6 +109,7 @@ def measure(args, name, size):
         env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
                    MASK13_PRESENT_COUNTER=count_path)
         env.pop("WAYLAND_DISPLAY", None)
+        env.update(setting.split("=", 1) for setting in args.env)
         cpus = parse_cpus(args.cpus)
         program = subprocess.Popen([os.path.join(args.bin, name)], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE,
@@ -164,6 +165,8 @@ def main():
     parser.add_argument("--warmup", type=float, default=3)
     parser.add_argument("--size", choices=list(SIZES), action="append")
     parser.add_argument("--cpus", default="0-3", help='CPUs the program may run on ("" for all)')
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set for the program, e.g. SDL_FRAMEBUFFER_ACCELERATION=1")
     args = parser.parse_args()
     if not os.path.exists(args.counter):
         sys.exit(f"desktop_cpu.py: no {args.counter}: build the default preset first")
