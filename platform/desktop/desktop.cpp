@@ -1,8 +1,9 @@
 #include "platform/desktop/desktop.h"
 
-#include <stdio.h>
-
-#include <thread>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
 
 #include "platform/desktop/machine.h"
 #include "platform/desktop/retrace.h"
@@ -17,6 +18,18 @@ struct TextConsole final : host::Console {
   void Out(const std::string& utf8) override { out += utf8; }
   void Err(const std::string& utf8) override { err += utf8; }
 };
+
+// Writes all of `text` to descriptor fd; 0, or the error that stopped it.
+int WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += size_t(n);
+  }
+  return 0;
+}
 
 std::string OneLine(std::string text) {
   for (char& c : text)
@@ -36,18 +49,11 @@ Outcome Run(const ProgramDesc& desc, host::Faults faults) {
                   "; facecap renders the effect without a display\n";
     return outcome;
   }
-  Link link;
   SteadyClock clock;
-  Machine machine(clock, link, WakeWindow);
+  Machine machine(clock, window);
   TextConsole console;
   host::Reset(&machine, &console, faults);
-  std::thread effect([&] {
-    RunProgram(desc);
-    link.finished = true;
-    WakeWindow();
-  });
-  window.Serve(link);
-  effect.join();
+  machine.Run(desc);
   window.Close();
   Outcome outcome;
   outcome.status = host::ExitStatus();
@@ -57,12 +63,27 @@ Outcome Run(const ProgramDesc& desc, host::Faults faults) {
 }
 
 int Main(const ProgramDesc& desc) {
+  // A standard stream that was closed keeps its number, held by /dev/null,
+  // so that nothing the program opens takes it and gets the exit text.
+  const bool outClosed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (held >= 0 && held != fd) close(held);  // the lowest free number is fd itself
+    }
   InstallEndSignals();
   const Outcome outcome = Run(desc);
-  fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
-  fflush(stdout);
-  fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
-  return outcome.status;
+  int status = outcome.status;
+  std::string err = outcome.err;
+  if (!outcome.out.empty()) {
+    const int error = outClosed ? EBADF : WriteAll(1, outcome.out);
+    if (error) {
+      err += std::string(desc.name) + ": cannot write the exit text to standard output: " + strerror(error) + "\n";
+      status = 1;
+    }
+  }
+  WriteAll(2, err);
+  return status;
 }
 
 }  // namespace mask13::desktop

@@ -1,5 +1,5 @@
-// envface, litface and depthface on the desktop: the effect on its own thread
-// against the desktop's PC, the window on the main thread.
+// envface, litface and depthface on the desktop: the program stepped frame by
+// frame on the desktop's PC, with a window as its display and keyboard.
 #pragma once
 #include <stdint.h>
 
@@ -23,7 +23,8 @@ struct Outcome {
 Outcome Run(const ProgramDesc& desc, host::Faults faults = {});
 
 // The whole program: signals, Run, then the text to standard output and
-// standard error. Returns the exit status.
+// standard error. Returns the exit status: Run's, or 1 with one line on
+// standard error when the exit text cannot be written.
 int Main(const ProgramDesc& desc);
 
 }  // namespace mask13::desktop

@@ -1,46 +1,56 @@
-// The desktop's PC: the retrace from the host clock, the screen handed to the
-// window once per frame, and the keyboard buffer filled by the window.
+// The desktop's PC: the retrace from the host clock, the window as its
+// display and keyboard, and the loop that steps the program frame by frame.
 #pragma once
 #include <stdint.h>
 
-#include <atomic>
-#include <functional>
-
-#include "engine/platform.h"
-#include "platform/desktop/frames.h"
+#include "engine/driver.h"
 #include "platform/desktop/retrace.h"
 #include "platform/host/host.h"
 
 namespace mask13::desktop {
 
-// What the window's thread and the effect's thread share.
-struct Link {
-  FrameMailbox frames;
-  std::atomic<int> keystrokes{0};          // waiting in the keyboard buffer
-  std::atomic<bool> closeRequested{false};  // the window was closed
-  std::atomic<uint8_t> mode{kMode03h};     // the video mode the effect last set
-  std::atomic<bool> finished{false};       // the effect has terminated
+// What the user did since the window was last asked.
+struct Input {
+  int keystrokes = 0;           // waiting in the keyboard buffer
+  bool closeRequested = false;  // the window was closed
+};
+
+// What the desktop's PC needs of its window; the tests stand in for it.
+struct Display {
+  virtual ~Display() = default;
+  // At each mode switch: mode 13h shows the window, text mode hides it.
+  virtual void Show(bool graphics) = 0;
+  // After each frame, with the screen holding it whole.
+  virtual void Present(const uint8_t* screen, const uint8_t* dac) = 0;
+  // At each key test: the keys pressed and the window closed since the last.
+  virtual void Poll(Input& input) = 0;
 };
 
 class Machine final : public host::Backend {
  public:
-  // `wake` tells the window's thread that there is something new to look at.
-  Machine(Clock& clock, Link& link, std::function<void()> wake)
-      : retrace_(clock), link_(link), wake_(std::move(wake)) {}
+  Machine(Clock& clock, Display& display) : retrace_(clock), display_(display) {}
+
+  // The whole run on one thread: the start-up, then frames one after another,
+  // each paced by its retrace wait and presented as soon as it is drawn, then
+  // the shut-down once a key test finds a keystroke, a closed window or an
+  // end signal. A frame that comes late takes the next retrace: the frames
+  // it missed are lost, never run to catch up.
+  void Run(const ProgramDesc& desc);
 
   void SetVideoMode(uint8_t mode) override;
   uint8_t ReadInputStatus() override { return retrace_.Read(); }
-  // Each key test follows a ShowFrame with nothing drawn since, so the
-  // screen then holds a complete frame: that is the one handed over.
+  // A closed window or an end signal counts as a keystroke that is waiting.
   bool KeyWaiting() override;
-  void FlushKeyboard() override { link_.keystrokes = 0; }
-  // The window was opened before the effect started.
+  void FlushKeyboard() override { input_.keystrokes = 0; }
+  // The window was opened before the program started.
   bool HasVga() override { return true; }
+
+  const Input& input() const { return input_; }
 
  private:
   RetraceSignal retrace_;
-  Link& link_;
-  std::function<void()> wake_;
+  Display& display_;
+  Input input_;
 };
 
 }  // namespace mask13::desktop

@@ -1,66 +1,102 @@
 #include "platform/desktop/window.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/platform.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/picture.h"
+#include "platform/desktop/scaling.h"
 
 namespace mask13::desktop {
 namespace {
-
-std::atomic<uint32_t> wakeEvent{0};  // SDL's number for our wake-up event; 0 while no window is open
-std::atomic<bool> wakePending{false};
 
 // SDL's stand-ins for a display: they draw where nobody looks.
 bool ShowsNothing(const std::string& videoDriver) {
   return videoDriver == "offscreen" || videoDriver == "dummy" || videoDriver == "evdev";
 }
 
-}  // namespace
-
-void WakeWindow() {
-  const uint32_t type = wakeEvent;
-  if (!type || wakePending.exchange(true)) return;
-  SDL_Event event = {};
-  event.type = type;
-  SDL_PushEvent(&event);
+std::string Variable(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "";
 }
 
+// Whether a Wayland compositor could be serving display `name`: its socket
+// exists. Otherwise `problem` says what is missing.
+bool WaylandServed(const std::string& name, std::string& problem) {
+  std::string path = name;
+  if (name[0] != '/') {
+    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    if (runtime.empty()) {
+      problem = "XDG_RUNTIME_DIR is not set";
+      return false;
+    }
+    path = runtime + "/" + name;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+    problem = "no compositor's socket at " + path;
+    return false;
+  }
+  return true;
+}
+
+// The displays that were named and why none opened, in one line.
+std::string Unopened(const std::string& x11, const std::string& wayland, const std::string& waylandProblem) {
+  if (x11.empty() && wayland.empty()) return "no display named (DISPLAY and WAYLAND_DISPLAY are unset)";
+  std::string line;
+  if (!x11.empty()) line = "the X display " + x11 + " cannot be opened";
+  if (!wayland.empty()) {
+    line += (line.empty() ? "" : "; ") + std::string("the Wayland display ") + wayland + " cannot be opened";
+    if (!waylandProblem.empty()) line += " (" + waylandProblem + ")";
+  }
+  return line;
+}
+
+}  // namespace
+
 bool Window::Open(const char* title, std::string& problem) {
-  // The program handles SIGINT and SIGTERM itself, as keystrokes.
+  // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (!getenv("SDL_VIDEODRIVER")) {
-    // Only drivers that show a window; and libwayland complains on standard
-    // error when it finds no compositor, so it is asked only where one is announced.
+  const char* chosen = getenv("SDL_VIDEODRIVER");
+  const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
+  std::string waylandProblem;
+  if (!chosen) {
+    // Only drivers that show a window, and only for a display that is named.
+    // libwayland writes its own line on standard error when it finds no
+    // compositor, so Wayland is asked only where a compositor's socket is.
+    const bool waylandServed = !wayland.empty() && WaylandServed(wayland, waylandProblem);
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string name = SDL_GetVideoDriver(i);
-      if (ShowsNothing(name) || (name == "wayland" && !getenv("WAYLAND_DISPLAY"))) continue;
+      if (ShowsNothing(name) || (name == "wayland" && !waylandServed) || (name == "x11" && x11.empty())) continue;
       drivers += (drivers.empty() ? "" : ",") + name;
     }
-    if (drivers.empty()) {
-      problem = "no display found (SDL has no video driver that shows a window)";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (drivers.empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
+      problem = Unopened(x11, wayland, waylandProblem);
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    problem = std::string("no display found (SDL: ") + SDL_GetError() + ")";
+  } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
     return false;
   }
   // Asked for by name in SDL_VIDEODRIVER, they still show nothing.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (ShowsNothing(driver)) {
-    problem = "no display found (SDL offers only its " + driver + " video driver)";
+    problem = "SDL's " + driver + " video driver shows no window";
     Close();
     return false;
   }
+  // X11 takes the window's pixels straight from shared memory. Left to
+  // itself, SDL would put them in a texture and draw that with OpenGL as soon
+  // as any OpenGL is installed, which without a GPU costs many times the
+  // scaling. Other video drivers keep SDL's choice, as does a user who sets
+  // SDL_FRAMEBUFFER_ACCELERATION.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable = {0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int k = InitialScale(usable.w, usable.h);
@@ -73,82 +109,30 @@ bool Window::Open(const char* title, std::string& problem) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
-  // Presenting in step with the monitor keeps the picture whole; the effect's
-  // own pace comes from the retrace clock on its thread, never from here.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  SDL_RendererInfo info;
-  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
-    problem = std::string("no renderer, not even SDL's software one: ") + SDL_GetError();
-    Close();
-    return false;
-  }
-  targets_ = info.flags & SDL_RENDERER_TARGETTEXTURE;
-  if (info.max_texture_width > 0 && info.max_texture_height > 0)
-    maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-  if (!MakeTextures()) {
-    problem = std::string("no texture for the picture: ") + SDL_GetError();
-    Close();
-    return false;
-  }
-  pixels_.resize(kFrameWidth * kFrameHeight);
   SDL_StopTextInput();
-  const uint32_t type = SDL_RegisterEvents(1);
-  wakeEvent = type == uint32_t(-1) ? 0 : type;  // without one, Serve still looks every 100 ms
-  wakePending = false;
-  return true;
-}
-
-bool Window::MakeTextures() {
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (stretched_) SDL_DestroyTexture(stretched_);
-  stretched_ = nullptr;
-  stretchX_ = stretchY_ = 0;
-  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
-                             kFrameHeight);
-  if (!frame_) return false;
-  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
   return true;
 }
 
 void Window::Close() {
-  wakeEvent = 0;
-  if (stretched_) SDL_DestroyTexture(stretched_);
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
-  stretched_ = frame_ = nullptr;
-  renderer_ = nullptr;
+  staging_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
   shown_ = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
 
-void Window::Serve(Link& link) {
-  while (!link.finished) {
-    SDL_Event event;
-    // The effect wakes this wait with every frame; the time-out only bounds
-    // how late a finished effect is noticed if a wake-up were lost.
-    if (SDL_WaitEventTimeout(&event, 100)) {
-      Handle(event, link);
-      while (SDL_PollEvent(&event)) Handle(event, link);
-    }
-    FollowMode(link.mode);
-    if (shown_ && (link.frames.TakeNewer(seen_, picture_) || redraw_)) Present();
-  }
-  FollowMode(link.mode);
+void Window::Poll(Input& input) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event, input);
 }
 
-void Window::Handle(const SDL_Event& event, Link& link) {
-  if (event.type == wakeEvent) {
-    wakePending = false;
-    return;
-  }
+void Window::Handle(const SDL_Event& event, Input& input) {
   switch (event.type) {
     case SDL_KEYDOWN:
       switch (ClassifyKeyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat)) {
-        case KeyPress::kKeystroke: ++link.keystrokes; break;
+        case KeyPress::kKeystroke: ++input.keystrokes; break;
         case KeyPress::kToggleFullscreen: {
           const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -160,65 +144,77 @@ void Window::Handle(const SDL_Event& event, Link& link) {
       }
       break;
     case SDL_QUIT:
-      link.closeRequested = true;
+      input.closeRequested = true;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) link.closeRequested = true;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closeRequested = true;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
         redraw_ = true;
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      MakeTextures();
-      redraw_ = true;
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      redraw_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
       break;
   }
 }
 
-void Window::FollowMode(uint8_t mode) {
-  const bool graphics = mode == kMode13h;
+void Window::KeepMinimumSize(int w, int h) {
+  // The minimum size is only a hint to the window manager; where none takes
+  // it, or something else sets the size, the window grows back to it.
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  if (w < kAspectWidth || h < kAspectHeight)
+    SDL_SetWindowSize(window_, std::max(w, kAspectWidth), std::max(h, kAspectHeight));
+}
+
+void Window::Show(bool graphics) {
   if (graphics == shown_) return;
   shown_ = graphics;
   if (graphics) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    redraw_ = true;  // the mode switch shows a black screen until the first frame
+    redraw_ = true;
   } else {
     SDL_HideWindow(window_);
   }
 }
 
-void Window::Present() {
+void Window::Present(const uint8_t* screen, const uint8_t* dac) {
+  if (!shown_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  // A new surface (the window was resized) holds nothing yet; an exposed
+  // window may have lost what was shown. Then the bars are drawn and the
+  // whole window is sent; otherwise only what changed.
+  bool whole = redraw_ || surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
   redraw_ = false;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const Layout layout = Fit(outW, outH, maxTexture_);
-  ToXrgb(picture_.screen, picture_.dac, pixels_.data());
-  SDL_UpdateTexture(frame_, nullptr, pixels_.data(), kFrameWidth * 4);
-
-  SDL_Texture* shown = frame_;
-  if (targets_) {
-    if (layout.stretchX != stretchX_ || layout.stretchY != stretchY_) {
-      if (stretched_) SDL_DestroyTexture(stretched_);
-      stretched_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                     kFrameWidth * layout.stretchX, kFrameHeight * layout.stretchY);
-      if (stretched_) SDL_SetTextureScaleMode(stretched_, SDL_ScaleModeLinear);
-      stretchX_ = layout.stretchX;
-      stretchY_ = layout.stretchY;
+  surface_ = surface;
+  surfaceW_ = surface->w;
+  surfaceH_ = surface->h;
+  // The scaler writes 32-bit pixels of 8-bit channels; a display of another
+  // depth gets them through a staging surface that SDL converts.
+  const SDL_PixelFormat* f = surface->format;
+  const bool direct = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!staging_) return;
+      whole = true;
     }
-    if (stretched_ && SDL_SetRenderTarget(renderer_, stretched_) == 0) {
-      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      shown = stretched_;
-    }
+    target = staging_;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dest = {layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
-  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  uint32_t colour[kPaletteEntries];
+  for (int i = 0; i < kPaletteEntries; ++i)
+    colour[i] = SDL_MapRGB(target->format, Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2]));
+  const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const Rect drawn = scaler_.Draw(screen, colour, black,
+                                  {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
+                                  whole);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (drawn.w == 0 || drawn.h == 0) return;  // the same picture as before
+  const SDL_Rect area = {drawn.x, drawn.y, drawn.w, drawn.h};
+  SDL_Rect at = area;
+  if (!direct) SDL_BlitSurface(staging_, &area, surface, &at);
+  SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 }  // namespace mask13::desktop

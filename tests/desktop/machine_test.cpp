@@ -1,20 +1,17 @@
 // The desktop's PC running the real programs on a fake clock: their pace,
-// the frames handed to the window, and how a run ends.
+// the frames presented, and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "depthface/depthface.h"
-#include "envface/envface.h"
-#include "litface/litface.h"
 #include "platform/desktop/machine.h"
 #include "platform/desktop/signals.h"
 #include "platform/headless/headless.h"
+#include "programs/programs.h"
 #include "tests/desktop/fake_clock.h"
 #include "tools/facecap/capture.h"
 
@@ -27,33 +24,37 @@ struct TextConsole final : host::Console {
   void Err(const std::string& s) override { err += s; }
 };
 
-// The window's side, played by the test: it is woken at every mode switch
-// and key test, and takes frames when it chooses.
+// The window, played by the test on the fake clock.
+struct FakeDisplay final : Display {
+  FakeClock& clock;
+  std::vector<bool> shows;          // each Show, in order
+  std::vector<int64_t> presentedAt;  // when each frame was presented
+  std::vector<std::string> presented;  // its screen's hash
+  int64_t presentTakes = 0;          // how long each present holds the loop
+  std::function<void(FakeDisplay&, Input&)> onPoll;  // the user, at each key test
+
+  explicit FakeDisplay(FakeClock& c) : clock(c) {}
+  void Show(bool graphics) override { shows.push_back(graphics); }
+  void Present(const uint8_t* screen, const uint8_t*) override {
+    presentedAt.push_back(clock.now);
+    presented.push_back(capture::Sha256Hex(screen, kFrameBytes));
+    clock.now += presentTakes;
+  }
+  void Poll(Input& input) override {
+    if (onPoll) onPoll(*this, input);
+  }
+  // The frames, without the cleared screen of the mode switch.
+  int Frames() const { return int(presented.size()) - 1; }
+};
+
 struct Desk {
   FakeClock clock;
-  Link link;
+  FakeDisplay display{clock};
   TextConsole console;
-  std::unique_ptr<Picture> picture = std::make_unique<Picture>();
-  uint64_t seen = 0;
-  std::vector<int64_t> shownAt;        // when each frame taken was handed over
-  std::vector<std::string> shown;      // its screen's hash
-  std::vector<uint8_t> modes;          // the video modes the window was told of
-  std::function<void(Desk&)> onWake;   // the test's own doings at each wake-up
-  Machine machine{clock, link, [this] { Woken(); }};
-
-  void Woken() {
-    if (modes.empty() || modes.back() != link.mode) modes.push_back(link.mode);
-    if (onWake) onWake(*this);
-  }
-  void Take() {
-    if (!link.frames.TakeNewer(seen, *picture)) return;
-    shownAt.push_back(clock.now);
-    shown.push_back(capture::Sha256Hex(picture->screen, kFrameBytes));
-  }
-  uint64_t Published() const { return seen; }
+  Machine machine{clock, display};
   void Run(const ProgramDesc& desc) {
     host::Reset(&machine, &console);
-    RunProgram(desc);
+    machine.Run(desc);
   }
 };
 
@@ -66,90 +67,156 @@ std::vector<std::string> HeadlessHashes(const ProgramDesc& desc, int frames, std
   return hashes;
 }
 
-const ProgramDesc* const kPrograms[] = {&envface::kProgram, &litface::kProgram, &depthface::kProgram};
+const ProgramDesc& Litface() { return *FindProgram("litface"); }
 
-TEST(DesktopMachine, TenSecondsHold700FramesEachHandedOverWhole) {
-  for (const ProgramDesc* desc : kPrograms) {
+const int64_t kPeriod = DotStartNs(kDotsPerFrame);  // 14.27 ms
+constexpr int64_t kSlack = 64;  // nanoseconds of clock readings between two presents
+
+// Each program presents the frames that facecap makes, in order, one per
+// retrace of the clock: 700.86 in ten seconds, each one period after the last.
+TEST(DesktopMachine, EveryFrameIsPresentedOnceAtTheModeRefresh) {
+  for (const ProgramDesc* program : kPrograms) {
+    const ProgramDesc& desc = *program;
     Desk desk;
-    desk.onWake = [](Desk& d) {
-      d.Take();
-      if (!d.shownAt.empty() && d.clock.now - d.shownAt.front() >= 10'000 * kMs) ++d.link.keystrokes;
+    desk.display.onPoll = [](FakeDisplay& d, Input& input) {
+      if (d.presentedAt.back() - d.presentedAt[1] >= 10'000 * kMs) ++input.keystrokes;
     };
-    desk.Run(*desc);
+    desk.Run(desc);
 
+    const std::vector<int64_t>& at = desk.display.presentedAt;
     int inTenSeconds = 0;
-    for (int64_t t : desk.shownAt) inTenSeconds += t - desk.shownAt.front() < 10'000 * kMs;
-    EXPECT_NEAR(inTenSeconds, 10 * double(kDotClockHz) / kDotsPerFrame, 1.0) << desc->name;
+    for (size_t k = 1; k < at.size(); ++k) inTenSeconds += at[k] - at[1] < 10'000 * kMs;
+    EXPECT_NEAR(inTenSeconds, 10 * double(kDotClockHz) / kDotsPerFrame, 1.0) << desc.name;
+    for (size_t k = 2; k < at.size(); ++k) ASSERT_NEAR(at[k] - at[k - 1], kPeriod, kSlack) << desc.name << " frame " << k - 1;
 
     std::string exitText;
-    const std::vector<std::string> expected = HeadlessHashes(*desc, int(desk.shown.size()), &exitText);
-    ASSERT_EQ(desk.shown.size(), expected.size()) << desc->name;
-    for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(desk.shown[k], expected[k]) << desc->name << " frame " << k;
-    EXPECT_EQ(desk.modes, (std::vector<uint8_t>{kMode13h, kMode03h})) << desc->name;
-    EXPECT_EQ(desk.console.out, exitText) << desc->name;
-    EXPECT_EQ(host::ExitStatus(), 0) << desc->name;
+    const std::vector<std::string> expected = HeadlessHashes(desc, desk.display.Frames(), &exitText);
+    const std::string cleared = capture::Sha256Hex(std::vector<uint8_t>(kFrameBytes).data(), kFrameBytes);
+    ASSERT_EQ(desk.display.presented.front(), cleared) << desc.name << ": the mode switch shows the cleared screen";
+    ASSERT_EQ(size_t(desk.display.Frames()), expected.size()) << desc.name;
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(desk.display.presented[k + 1], expected[k]) << desc.name << " frame " << k;
+    EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false})) << desc.name;
+    EXPECT_EQ(desk.console.out, exitText) << desc.name;
+    EXPECT_EQ(host::ExitStatus(), 0) << desc.name;
+  }
+}
+
+// A present that holds the loop past the next retrace (a display that makes
+// the program wait, a host under load) costs frames: the next frame takes
+// the next retrace on the clock's grid, and none is run early to catch up.
+TEST(DesktopMachine, LateFramesAreDroppedNeverHurried) {
+  struct Case {
+    const char* name;
+    int64_t presentTakes;
+    int64_t stallAtFrame;  // one present at this frame takes a second more; -1: none
+    int64_t retracesApart;  // between two presents after the stall
+  } cases[] = {
+      {"each present takes 20 ms", 20 * kMs, -1, 2},
+      {"each present takes 30 ms", 30 * kMs, -1, 3},
+      {"one present takes a second", 0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    Desk desk;
+    desk.display.presentTakes = c.presentTakes;
+    desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
+      if (d.Frames() == c.stallAtFrame + 1) d.clock.now += 1000 * kMs;
+      if (d.Frames() == 40) ++input.keystrokes;
+    };
+    desk.Run(Litface());
+    const std::vector<int64_t>& at = desk.display.presentedAt;
+    ASSERT_EQ(at.size(), 41u) << c.name;
+    for (size_t k = 2; k < at.size(); ++k) {
+      const int64_t apart = at[k] - at[k - 1];
+      if (int64_t(k) == c.stallAtFrame + 2) {
+        // A second is 70.086 retraces: the frame after the stall starts at
+        // the first retrace after it.
+        EXPECT_GE(apart, 1000 * kMs) << c.name << " frame " << k - 1;
+        EXPECT_LE(apart, 1000 * kMs + kPeriod) << c.name << " frame " << k - 1;
+      } else {
+        EXPECT_NEAR(apart, c.retracesApart * kPeriod, kSlack) << c.name << " frame " << k - 1;
+      }
+    }
   }
 }
 
 // Whatever ends the effect, it ends at the key test where it is first seen:
-// that frame is drawn and shown, then the shut-down runs.
+// that frame is drawn and presented, then the shut-down runs.
 TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
   struct Case {
     const char* name;
-    int atFrame;  // -1: before the program starts
+    int atFrame;
     bool close;
   } cases[] = {
-      {"a keystroke waiting at start", -1, false},
+      {"a keystroke at the first key test", 0, false},
       {"a keystroke during frame 4", 4, false},
       {"the window closed during frame 4", 4, true},
-      {"the window closed before the start", -1, true},
+      {"the window closed at the first key test", 0, true},
   };
   std::string exitText;
-  const std::vector<std::string> expected = HeadlessHashes(litface::kProgram, 5, &exitText);
+  const std::vector<std::string> expected = HeadlessHashes(Litface(), 5, &exitText);
   for (const Case& c : cases) {
     Desk desk;
-    int keyTests = 0;
-    auto end = [&](Desk& d) { c.close ? d.link.closeRequested = true : ++d.link.keystrokes; };
-    if (c.atFrame < 0) end(desk);
-    desk.onWake = [&](Desk& d) {
-      d.Take();
-      if (d.seen > uint64_t(keyTests)) ++keyTests;
-      if (c.atFrame >= 0 && keyTests == c.atFrame + 1) end(d);
+    desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
+      if (d.Frames() == c.atFrame + 1) c.close ? void(input.closeRequested = true) : void(++input.keystrokes);
     };
-    desk.Run(litface::kProgram);
-    const size_t frames = size_t(std::max(c.atFrame, 0) + 1);
-    ASSERT_EQ(desk.shown.size(), frames) << c.name;
-    for (size_t k = 0; k < frames; ++k) EXPECT_EQ(desk.shown[k], expected[k]) << c.name << " frame " << k;
-    EXPECT_EQ(desk.link.mode, kMode03h) << c.name;
-    EXPECT_EQ(desk.link.keystrokes, 0) << c.name << ": the keyboard buffer is emptied";
+    desk.Run(Litface());
+    const int frames = c.atFrame + 1;
+    ASSERT_EQ(desk.display.Frames(), frames) << c.name;
+    for (int k = 0; k < frames; ++k) EXPECT_EQ(desk.display.presented[size_t(k + 1)], expected[size_t(k)]) << c.name;
+    EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false})) << c.name;
+    EXPECT_EQ(desk.machine.input().keystrokes, 0) << c.name << ": the keyboard buffer is emptied";
     EXPECT_EQ(desk.console.out, exitText) << c.name;
     EXPECT_EQ(host::ExitStatus(), 0) << c.name;
   }
 }
 
-// SIGINT and SIGTERM end the effect like a keystroke; a second one ends the
-// process as the signal would. Run in a child process, which dies of the
-// second signal only if the first one ended the run properly.
-TEST(DesktopMachineDeathTest, AnEndSignalActsAsAKeystrokeOnce) {
+// SIGINT, SIGTERM and SIGHUP end the effect like a keystroke, however many
+// come and in whatever order; only a second SIGINT a moment after the first
+// ends the process as SIGINT would. Each case runs in a child process: the
+// first signal comes during frame 3, the second with it or after the run.
+TEST(DesktopMachineDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int signo : {SIGINT, SIGTERM}) {
-    EXPECT_EXIT(
-        {
-          InstallEndSignals();
-          std::string exitText;
-          HeadlessHashes(litface::kProgram, 1, &exitText);
-          Desk desk;
-          desk.onWake = [&](Desk& d) {
-            d.Take();
-            if (d.shown.size() == 3 && !EndSignalled()) raise(signo);
-          };
-          desk.Run(litface::kProgram);
-          if (desk.shown.size() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
-          raise(signo);
-          _exit(4);
-        },
-        ::testing::KilledBySignal(signo), "")
-        << strsignal(signo);
+  struct Case {
+    const char* name;
+    int first, second;
+    bool together;  // false: the second comes 0.3 s after the run ended
+    int killedBy;   // 0: the process lives on
+  } cases[] = {
+      {"SIGTERM and SIGTERM together", SIGTERM, SIGTERM, true, 0},
+      {"SIGINT and SIGINT together", SIGINT, SIGINT, true, 0},
+      {"SIGTERM and SIGINT together", SIGTERM, SIGINT, true, 0},
+      {"SIGHUP and SIGHUP together", SIGHUP, SIGHUP, true, 0},
+      {"SIGTERM, then SIGTERM", SIGTERM, SIGTERM, false, 0},
+      {"SIGTERM, then SIGINT", SIGTERM, SIGINT, false, 0},
+      {"SIGINT, then SIGTERM", SIGINT, SIGTERM, false, 0},
+      {"SIGHUP, then SIGHUP", SIGHUP, SIGHUP, false, 0},
+      {"SIGINT, then SIGINT", SIGINT, SIGINT, false, SIGINT},
+  };
+  for (const Case& c : cases) {
+    auto run = [&] {
+      InstallEndSignals();
+      std::string exitText;
+      HeadlessHashes(Litface(), 1, &exitText);
+      Desk desk;
+      desk.display.onPoll = [&](FakeDisplay& d, Input&) {
+        if (d.Frames() != 3 || EndSignalled()) return;
+        raise(c.first);
+        if (c.together) raise(c.second);
+      };
+      desk.Run(Litface());
+      if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
+      if (!c.together) {
+        usleep(useconds_t(kSecondInterruptNs / 1000 * 3));
+        raise(c.second);
+      }
+      _exit(0);
+    };
+    if (c.killedBy) {
+      EXPECT_EXIT(run(), ::testing::KilledBySignal(c.killedBy), "") << c.name;
+    } else {
+      EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "") << c.name;
+    }
   }
 }
 

@@ -16,13 +16,16 @@ constexpr double kRefreshHz = 25'175'000.0 / (800 * 449);  // 70.086 Hz
 
 struct Setting {
   const char* program;
-  const char* renderer;  // forced through SDL_RENDER_DRIVER, or nullptr for SDL's choice
+  // SDL_FRAMEBUFFER_ACCELERATION for the run, or nullptr for the program's
+  // choice. "1" makes SDL keep the window's pixels in a texture and draw it
+  // with a renderer, as it does on video drivers other than X11.
+  const char* framebuffer;
   const char* endKey;
 };
 
 void PrintTo(const Setting& s, std::ostream* os) {
-  *os << s.program << (s.renderer ? std::string(" on SDL's ") + s.renderer + " renderer" : "") << ", ended by "
-      << s.endKey;
+  *os << s.program << (s.framebuffer ? std::string(" with SDL_FRAMEBUFFER_ACCELERATION=") + s.framebuffer : "")
+      << ", ended by " << s.endKey;
 }
 
 class ProgramWindow : public WindowTest, public ::testing::WithParamInterface<Setting> {};
@@ -34,7 +37,7 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
   const Setting run = GetParam();
   ReferenceOf(run.program);
   std::vector<std::string> env;
-  if (run.renderer) env.push_back(std::string("SDL_RENDER_DRIVER=") + run.renderer);
+  if (run.framebuffer) env.push_back(std::string("SDL_FRAMEBUFFER_ACCELERATION=") + run.framebuffer);
   ASSERT_NO_FATAL_FAILURE(Launch(run.program, env));
   int w = 0, h = 0;
   ASSERT_TRUE(client->Size(window, w, h));
@@ -46,6 +49,9 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
     if (i) usleep(800'000);
     shots.push_back(Look());
     ExpectShowsTheEffect(shots.back(), "screenshot " + std::to_string(i));
+    // At 2 x 2.4 window pixels a frame pixel, every frame pixel's centre is
+    // a window pixel of its own colour.
+    EXPECT_GE(shots.back().match.exact, 0.995) << "screenshot " << i << ": colours not exact";
   }
   // Frames passed between the first and last screenshot, unwrapped over the
   // 360-frame cycle: less than a second between looks keeps that unambiguous.
@@ -75,9 +81,9 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
 INSTANTIATE_TEST_SUITE_P(Desktop, ProgramWindow,
                          ::testing::Values(Setting{"envface", nullptr, "space"}, Setting{"litface", nullptr, "Escape"},
                                            Setting{"depthface", nullptr, "KP_Enter"},
-                                           Setting{"litface", "software", "F12"}),
+                                           Setting{"litface", "1", "F12"}),
                          [](const auto& info) {
-                           return std::string(info.param.program) + (info.param.renderer ? "_software" : "");
+                           return std::string(info.param.program) + (info.param.framebuffer ? "_texture" : "");
                          });
 
 }  // namespace

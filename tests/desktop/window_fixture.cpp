@@ -44,13 +44,14 @@ Match Identify(const Image& shot, const Reference& ref) {
   Match best;
   for (size_t k = 0; k < ref.frames.size(); ++k) {
     const uint8_t* f = ref.frames[k].data();
-    int agree = 0;
+    int agree = 0, exact = 0;
     for (int i = 0; i < kFrameBytes; ++i) {
       const uint8_t *a = &seen[i * 3], *b = &f[i * 3];
       agree += abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance;
+      exact += a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
     }
     const double share = double(agree) / kFrameBytes;
-    if (share > best.agreeing) best = {int(k), share, 0};
+    if (share > best.agreeing) best = {int(k), share, double(exact) / kFrameBytes, 0};
   }
   // The bars, from two pixels off the picture's edge, where no blending reaches.
   int bars = 0, lit = 0;
@@ -77,11 +78,13 @@ void WindowTest::TearDown() {
   if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
-void WindowTest::Launch(const std::string& name, std::vector<std::string> env) {
+void WindowTest::Launch(const std::string& name, std::vector<std::string> env, std::vector<std::string> before,
+                        std::optional<std::string> out) {
   program = name;
   window = 0;
   env.push_back("DISPLAY=" + server.display());
-  ASSERT_TRUE(child.Start(std::string(MASK13_BIN_DIR) + "/" + name, env, dir + "/out", dir + "/err"));
+  before.push_back(std::string(MASK13_BIN_DIR) + "/" + name);
+  ASSERT_TRUE(child.Start(before, env, out.value_or(dir + "/out"), dir + "/err"));
   const double deadline = Seconds() + 15;
   while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);
   ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
@@ -97,8 +100,8 @@ Shot WindowTest::Look() {
   return s;
 }
 
-void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what) {
-  EXPECT_GE(s.match.agreeing, 0.97) << program << ", " << what << ": best match frame " << s.match.frame;
+void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what, double agreeing) {
+  EXPECT_GE(s.match.agreeing, agreeing) << program << ", " << what << ": best match frame " << s.match.frame;
   EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ const Reference& ReferenceOf(const std::string& program);
 struct Match {
   int frame = -1;
   double agreeing = 0;  // share of pixels within kTolerance of that frame
+  double exact = 0;     // share of pixels of exactly that frame's colour (at a
+                        // fractional scale, a pixel whose centre lies near an
+                        // edge may show a sliver of its neighbour)
   double barsLit = 0;   // share of letterbox pixels that are not black
 };
 inline constexpr int kTolerance = 6;  // per 8-bit channel
@@ -40,9 +44,14 @@ class WindowTest : public ::testing::Test {
   void TearDown() override;
 
   // Starts a program (env as for Child::Start) and waits for its window.
-  void Launch(const std::string& name, std::vector<std::string> env = {});
+  // `before` goes before the program on the command line (a tool that runs
+  // it); standard output goes to `out`, or to a file of the test's.
+  void Launch(const std::string& name, std::vector<std::string> env = {}, std::vector<std::string> before = {},
+              std::optional<std::string> out = std::nullopt);
   Shot Look();
-  void ExpectShowsTheEffect(const Shot& s, const std::string& what);
+  // `agreeing`: the share of frame pixels that must match; at less than two
+  // window pixels a frame pixel, many a centre lies in a mixed pixel.
+  void ExpectShowsTheEffect(const Shot& s, const std::string& what, double agreeing = 0.97);
   // Focuses the window and types the keys (xdotool names) one after another.
   void Keys(std::vector<std::string> keys);
   // The run ended as a keystroke ends it: status 0, the exit text alone on

@@ -1,7 +1,9 @@
 // The programs' windows at other sizes, the other ways a run ends, and runs
 // that cannot start.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -63,6 +65,68 @@ TEST_F(WindowTest, ClosingTheWindowOrAnEndSignalEndsLikeAKey) {
   }
 }
 
+// `timeout` signals the program and then its process group, so two signals
+// come at once; either way the effect ends as a keystroke ends it.
+TEST_F(WindowTest, SignalsThatComeTogetherEndLikeAKey) {
+  for (const char* signal : {"TERM", "INT", "HUP"})
+    for (const char* name : {"envface", "litface", "depthface"}) {
+      ASSERT_NO_FATAL_FAILURE(Launch(name, {}, {"timeout", "--preserve-status", "-s", signal, "1.5"}));
+      ExpectCleanEnd(std::string("timeout -s ") + signal);
+    }
+}
+
+// Credits that cannot be written: one line on standard error naming the
+// cause, and status 1.
+TEST_F(WindowTest, AnExitTextThatCannotBeWrittenGivesOneLineAndStatusOne) {
+  struct Case {
+    const char* how;
+    std::string out;
+    int error;
+  } cases[] = {{"> /dev/full", "/dev/full", ENOSPC}, {">&-", Child::kClosed, EBADF}};
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Launch("litface", {}, {}, c.out));
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.WaitExit(10), 1) << c.how;
+    const std::string err = ReadFile(dir + "/err");
+    EXPECT_EQ(err, std::string("litface: cannot write the exit text to standard output: ") + strerror(c.error) + "\n")
+        << c.how;
+    EXPECT_TRUE(WindowGone("litface")) << c.how;
+  }
+}
+
+// Made smaller than 320 x 240 by anyone, the window grows back to it.
+TEST_F(WindowTest, TheWindowKeepsItsMinimumSize) {
+  ASSERT_NO_FATAL_FAILURE(Launch("depthface"));
+  ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), "0", "0"}, server.display()), 0);
+  struct Case {
+    int w, h, wantW, wantH;
+  } cases[] = {{50, 50, 320, 240}, {200, 400, 320, 400}, {700, 100, 700, 240}};
+  for (const Case& c : cases) {
+    const std::string what = "made " + std::to_string(c.w) + " x " + std::to_string(c.h);
+    RunTool({"xdotool", "windowsize", std::to_string(window), std::to_string(c.w), std::to_string(c.h)},
+            server.display());
+    int w = 0, h = 0;
+    const double deadline = Seconds() + 3;
+    while (client->Size(window, w, h) && (w != c.wantW || h != c.wantH) && Seconds() < deadline) usleep(20'000);
+    EXPECT_EQ(w, c.wantW) << what;
+    EXPECT_EQ(h, c.wantH) << what;
+    usleep(200'000);
+    // 1.2 window rows a frame row: four window rows in six mix two frame rows.
+    ExpectShowsTheEffect(Look(), what, 0.9);
+  }
+  Keys({"q"});
+  ExpectCleanEnd("q");
+}
+
+// A WAYLAND_DISPLAY left over from another session, beside a display that
+// works: the window opens there and nothing is said about the other.
+TEST_F(WindowTest, AStaleWaylandDisplayBesideAWorkingOneIsPassedOverInSilence) {
+  ASSERT_NO_FATAL_FAILURE(Launch("envface", {"WAYLAND_DISPLAY=wayland-stale", "XDG_RUNTIME_DIR"}));
+  ExpectShowsTheEffect(Look(), "with a stale WAYLAND_DISPLAY");
+  child.Signal(SIGTERM);
+  ExpectCleanEnd("SIGTERM");
+}
+
 // A refused memory request or no VGA: one line on standard error naming what
 // was lacking, status 1, nothing on standard output, no window left. Run in
 // this process through the host's test seam.
@@ -91,17 +155,27 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
   }
 }
 
-// Without any display the program says so in one line and ends at once.
+// Without a display that opens, the program says so in one line that names
+// the display it tried, and ends at once.
 TEST(NoDisplay, OneLineOnStandardErrorAndStatusOne) {
+  const std::string dir = TempDir();
+  const std::string runtime = dir + "/runtime";  // a runtime directory with no compositor's socket in it
+  std::filesystem::create_directory(runtime);
   struct Case {
     const char* name;
     std::vector<std::string> env;
+    std::vector<std::string> says;  // what the line names
   } cases[] = {
-      {"no display named", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-      {"a display nobody serves", {"DISPLAY=:999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-      {"SDL's dummy driver", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}},
+      {"no display named", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"no display named"}},
+      {"a display nobody serves", {"DISPLAY=:999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"X display :999"}},
+      {"a stale WAYLAND_DISPLAY and no runtime directory",
+       {"DISPLAY", "WAYLAND_DISPLAY=wayland-stale", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"},
+       {"Wayland display wayland-stale", "XDG_RUNTIME_DIR"}},
+      {"a stale WAYLAND_DISPLAY and a display nobody serves",
+       {"DISPLAY=:999", "WAYLAND_DISPLAY=wayland-stale", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"},
+       {"X display :999", "Wayland display wayland-stale"}},
+      {"SDL's dummy driver", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}, {"dummy"}},
   };
-  const std::string dir = TempDir();
   for (const char* name : {"envface", "litface", "depthface"})
     for (const Case& c : cases) {
       Child child;
@@ -110,6 +184,7 @@ TEST(NoDisplay, OneLineOnStandardErrorAndStatusOne) {
       const std::string err = ReadFile(dir + "/err");
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << name << ", " << c.name << ": " << err;
       EXPECT_EQ(err.rfind(std::string(name) + ": cannot open a window", 0), 0u) << err;
+      for (const std::string& named : c.says) EXPECT_NE(err.find(named), std::string::npos) << c.name << ": " << err;
       EXPECT_NE(err.find("facecap"), std::string::npos) << err;
       EXPECT_EQ(ReadFile(dir + "/out"), "") << name << ", " << c.name;
     }

@@ -31,6 +31,7 @@ struct Streams {
   const char* out = nullptr;
   const char* err = nullptr;
   int fd3 = -1;
+  bool closeOut = false;  // standard output closed instead
 };
 
 // fork and exec with an environment built from the test's own. The child is
@@ -62,6 +63,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   if (streams.fd3 >= 0 && dup2(streams.fd3, 3) < 0) _exit(127);
   redirect(streams.in, 0, O_RDONLY);
   redirect(streams.out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+  if (streams.closeOut) close(1);
   redirect(streams.err, 2, O_WRONLY | O_CREAT | O_TRUNC);
   execvpe(args[0], args.data(), envp.data());
   _exit(127);
@@ -235,8 +237,18 @@ std::vector<bool> XClient::FullscreenRequests(unsigned long window) {
 
 bool Child::Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
                   const std::string& errPath) {
+  return Start(std::vector<std::string>{path}, env, outPath, errPath);
+}
+
+bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& outPath, const std::string& errPath) {
   Stop();
-  pid_ = Spawn({path}, env, {"/dev/null", outPath.c_str(), errPath.c_str()});
+  Streams streams = {"/dev/null", outPath.c_str(), errPath.c_str()};
+  if (outPath == kClosed) {
+    streams.out = nullptr;
+    streams.closeOut = true;
+  }
+  pid_ = Spawn(argv, env, streams);
   return pid_ > 0;
 }
 

@@ -72,9 +72,14 @@ class Child {
   // Kills the program if it still runs; the Child can then start another.
   void Stop();
   // `env` entries "NAME=value" replace or add to the test's environment;
-  // "NAME" alone removes it.
+  // "NAME" alone removes it. An `outPath` of kClosed starts the program with
+  // its standard output closed.
   bool Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
              const std::string& errPath);
+  // The same with arguments: argv[0] is the program.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outPath,
+             const std::string& errPath);
+  static constexpr const char* kClosed = "";
   // The exit status once it has ended within `seconds`; -1 if it did not,
   // -2 if it was ended by a signal.
   int WaitExit(double seconds);

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""What a desktop program costs while it runs: CPU, memory, frames shown.
+
+Each program runs alone on a private Xvfb, at its first window (960 x 720 on a
+1280 x 1024 screen) and fullscreen on a 1920 x 1080 screen (Alt+Enter, then the
+window made to cover the screen, as a window manager does on that request;
+the Xvfb has none). After --warmup seconds, the script reads for --seconds:
+
+- CPU: user + system time of the program (all its threads) and of the X
+  server, from /proc/PID/stat, in % of one core;
+- memory: the program's resident set (VmRSS) at the end;
+- frames shown: the program's presents (SDL_RenderPresent,
+  SDL_UpdateWindowSurface, SDL_UpdateWindowSurfaceRects) a second, counted
+  by build/bench/present_counter.so loaded with LD_PRELOAD.
+
+    bench/desktop_cpu.py [--bin build/bin] [--counter build/bench/present_counter.so]
+                         [--seconds 20] [--warmup 3] [--size window|fullscreen]
+                         [--cpus 0-3] [--env NAME=VALUE ...] [PROGRAM ...]
+
+The program is pinned to --cpus (four by default, as a small machine has;
+Mesa's llvmpipe spreads over all it may use).
+"""
+import argparse
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZES = {
+    # name: (screen, expected window)
+    "window": ((1280, 1024), (960, 720)),
+    "fullscreen": ((1920, 1080), (1920, 1080)),
+}
+
+
+def ticks(pid):
+    """User + system clock ticks of a process, all its threads."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # fields 14 and 15 of the whole line
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def parse_cpus(text):
+    """"0-3,6" as a set of CPU numbers; "" as none (no pinning)."""
+    cpus = set()
+    for part in filter(None, text.split(",")):
+        first, _, last = part.partition("-")
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
+
+
+def xdotool(display, *args):
+    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=20)
+
+
+def start_xvfb(width, height):
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+         "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    if not number.endswith(b"\n"):
+        server.kill()
+        sys.exit("desktop_cpu.py: Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+def find_window(display, name, program):
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline and program.poll() is None:
+        found = xdotool(display, "search", "--onlyvisible", "--name", f"^{name}$").stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
+def geometry(display, window):
+    out = xdotool(display, "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+
+def measure(args, name, size):
+    (screen_w, screen_h), expected = SIZES[size]
+    server, display = start_xvfb(screen_w, screen_h)
+    with tempfile.TemporaryDirectory() as work:
+        count_path = os.path.join(work, "presents")
+        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
+                   MASK13_PRESENT_COUNTER=count_path)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(setting.split("=", 1) for setting in args.env)
+        cpus = parse_cpus(args.cpus)
+        program = subprocess.Popen([os.path.join(args.bin, name)], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE,
+                                   preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
+        try:
+            window = find_window(display, name, program)
+            if not window:
+                sys.exit(f"desktop_cpu.py: {name} showed no window: {program.stderr.read().decode().strip()}")
+            if size == "fullscreen":
+                xdotool(display, "windowfocus", "--sync", window)
+                xdotool(display, "key", "alt+Return")
+                xdotool(display, "windowmove", "--sync", window, "0", "0")
+                xdotool(display, "windowsize", "--sync", window, str(screen_w), str(screen_h))
+            time.sleep(args.warmup)
+
+            def sample():
+                with open(count_path, "rb") as f:
+                    presents = struct.unpack("<Q", f.read(8).ljust(8, b"\0"))[0]
+                return time.monotonic(), ticks(program.pid), ticks(server.pid), presents
+
+            t0, p0, x0, n0 = sample()
+            time.sleep(args.seconds)
+            t1, p1, x1, n1 = sample()
+            shown = geometry(display, window)
+            memory = resident_mb(program.pid)
+            if program.poll() is not None:
+                sys.exit(f"desktop_cpu.py: {name} ended during the measurement")
+        finally:
+            if program.poll() is None:
+                program.send_signal(signal.SIGTERM)
+                try:
+                    program.wait(10)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    program.wait()
+            server.terminate()
+            server.wait()
+    hz = os.sysconf("SC_CLK_TCK")
+    seconds = t1 - t0
+    program_cpu = 100 * (p1 - p0) / hz / seconds
+    server_cpu = 100 * (x1 - x0) / hz / seconds
+    note = "" if shown == expected else f" (window {shown[0]} x {shown[1]}, not {expected[0]} x {expected[1]})"
+    return (f"| {name} | {size} {shown[0]} x {shown[1]}{note} | {program_cpu:.1f} % | {server_cpu:.1f} % | "
+            f"{program_cpu + server_cpu:.1f} % | {memory:.0f} MB | {(n1 - n0) / seconds:.1f} |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("programs", nargs="*", default=["envface", "litface", "depthface"])
+    parser.add_argument("--bin", default="build/bin")
+    parser.add_argument("--counter", default="build/bench/present_counter.so")
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--warmup", type=float, default=3)
+    parser.add_argument("--size", choices=list(SIZES), action="append")
+    parser.add_argument("--cpus", default="0-3", help='CPUs the program may run on ("" for all)')
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set for the program, e.g. SDL_FRAMEBUFFER_ACCELERATION=1")
+    args = parser.parse_args()
+    if not os.path.exists(args.counter):
+        sys.exit(f"desktop_cpu.py: no {args.counter}: build the default preset first")
+    print("| program | window | program CPU | X server CPU | together | memory | frames shown/s |")
+    print("|---|---|---|---|---|---|---|")
+    for size in args.size or list(SIZES):
+        for name in args.programs:
+            print(measure(args, name, size), flush=True)
+
+
+if __name__ == "__main__":
+    main()
