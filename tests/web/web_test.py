@@ -7,7 +7,8 @@
                    1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
                    the screenshot is the colour of facecap's pixel
   aspect           16:9 and portrait windows: the picture at 4:3, centred, the
-                   bars black; each pixel's block sharp but at its edges
+                   bars black; each pixel's block sharp but at its edges, where
+                   it blends as a smooth shrink of a whole-number scale does
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
@@ -167,6 +168,34 @@ def scaled(frame, sx, sy):
     return b''.join(rows)
 
 
+class SmoothFit:
+    """The frame scaled by whole numbers to at least w x h, each pixel a block
+    of sx x sy, then shrunk to w x h by linear filtering between the centres
+    of the nearest blocks' pixels, as Chromium shrinks a canvas."""
+
+    def __init__(self, frame, w, h):
+        self.frame = frame
+        self.sx, self.sy = math.ceil(w / WIDTH), math.ceil(h / HEIGHT)
+        self.columns = [self.taps(x, w, WIDTH * self.sx, self.sx) for x in range(w)]
+        self.rows = [self.taps(y, h, HEIGHT * self.sy, self.sy) for y in range(h)]
+
+    @staticmethod
+    def taps(i, out, size, block):
+        """The two frame pixels that output pixel i reads, and the weight of the second."""
+        s = (i + 0.5) * size / out - 0.5
+        first = math.floor(s)
+        clamp = lambda p: min(max(p, 0), size - 1) // block  # noqa: E731
+        return clamp(first), clamp(first + 1), s - first
+
+    def at(self, x, y):
+        x1, x2, u = self.columns[x]
+        y1, y2, v = self.rows[y]
+        f = self.frame
+        a, b, c, d = ((f[(fy * WIDTH + fx) * 3:(fy * WIDTH + fx) * 3 + 3]) for fy, fx in
+                      ((y1, x1), (y1, x2), (y2, x1), (y2, x2)))
+        return [(a[i] * (1 - u) + b[i] * u) * (1 - v) + (c[i] * (1 - u) + d[i] * u) * v for i in range(3)]
+
+
 def picture_rect(width, height):
     """Where the 4:3 picture goes in a width x height viewport: x, y, w, h."""
     if width * 3 <= height * 4:
@@ -246,8 +275,22 @@ def check_aspect(args, browser):
                     first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
         if wrong:
             fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
-        print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, '
-              f'{inside} pixels inside their blocks exact')
+        # And the blends at the edges are those of a smooth shrink of the
+        # whole-number pre-scale, so every row and column of the frame keeps
+        # its share of the picture: none comes out a pixel wider than another.
+        model = SmoothFit(frame, w, h)
+        sampled = worst = 0
+        for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
+                    [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
+            error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
+            sampled += 1
+            if error > worst:
+                worst, first = error, (x0 + x, y0 + y)
+        if worst > 8:
+            fail(f'pixel {first} is {worst:.0f} off a smooth shrink of the frame scaled '
+                 f'{model.sx} x {model.sy}')
+        print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
+              f'their blocks exact, {sampled} within {worst:.0f} of a smooth shrink from {model.sx} x {model.sy}')
     browser.expect_clean_console()
 
 
