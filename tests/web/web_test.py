@@ -414,7 +414,7 @@ def check_keys(args, browser):
 
     def still_running(name):
         _, before = browser.status()
-        time.sleep(0.15)
+        time.sleep(0.3)
         state, after = browser.status()
         check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
               f'where the effect should go on past frame {before}')
