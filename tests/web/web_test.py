@@ -1,0 +1,601 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, held to facecap's frames and a PC's timing.
+
+  web_test.py --site DIR --facecap PATH --exit-text PATH --probe PATH --work DIR CHECK
+
+  frames PROGRAM   still frames spread over the cycle (and one past it) at
+                   1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
+                   the screenshot is the colour of facecap's pixel
+  aspect           16:9 and portrait windows: the picture at 4:3, centred, the
+                   bars black; each pixel's block sharp but at its edges, where
+                   it blends as a smooth shrink of a whole-number scale does
+  pacing           a fake clock drives the animation callbacks: at 30, 60 and
+                   144 a second, and jittered, the frames run are the frames
+                   due at 70.086 a second; after a stall, one runs
+  live             the real clock, with the browser's own callbacks and with
+                   callbacks at 30 and 144 a second: 70 frames a second within
+                   3 %; a stall of the main thread drops frames
+  keys             modifiers alone, F11, F12 and Alt+Enter leave the effect
+                   running; a letter, Esc, Ctrl+Break and a click end it, and
+                   the text screen shows the exit text's 11 lines
+  console          a normal run, from loading to the text screen, logs nothing
+  failures         no WebAssembly, a missing or broken module, an unknown
+                   program, a bad frame number: one line on the page
+  block-moves      the web machine's word moves, within a block and between
+                   blocks, against the ascending word order they promise
+
+Chromium and chromedriver are Debian's (/usr/bin/chromium, /usr/bin/chromedriver),
+driven by Debian's python3-selenium. The page is served from a folder of its
+own on 127.0.0.1.
+"""
+import argparse
+import base64
+import math
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'platform', 'web'))
+import serve  # noqa: E402  (the page's own server)
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as e:
+    sys.exit(f'web_test.py: selenium is missing ({e}); scripts/setup.sh installs python3-selenium')
+
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+WIDTH, HEIGHT = 320, 200
+DOTS_PER_MS, DOTS_PER_FRAME = 25175, 359200  # frame n is due at n x 359200 / 25175000 s
+RATE = DOTS_PER_MS * 1000 / DOTS_PER_FRAME   # 70.086 frames a second
+MOST_DUE = 5  # more due at once is a stall
+PROGRAMS = ('envface', 'litface', 'depthface')
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- the browser ---------------------------------------------------------------
+
+class Browser:
+    """Headless Chromium at an exact viewport, its console kept."""
+
+    def __init__(self, base, width, height):
+        for path in (CHROMIUM, CHROMEDRIVER):
+            check(os.path.exists(path), f'{path} is missing; scripts/setup.sh installs chromium and chromium-driver')
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ('--headless=new', '--hide-scrollbars', '--force-color-profile=srgb',
+                     '--no-first-run', '--disable-extensions', '--mute-audio'):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_script_timeout(60)
+        self.base = base
+        self.scripts = []
+        self.viewport(width, height)
+
+    def close(self):
+        self.driver.quit()
+
+    def viewport(self, width, height):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                    {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+        self.width, self.height = width, height
+
+    def before_each_load(self, source):
+        """Runs SOURCE in every page loaded from now on, before the page's own script."""
+        self.scripts.append(self.driver.execute_cdp_cmd(
+            'Page.addScriptToEvaluateOnNewDocument', {'source': source})['identifier'])
+
+    def forget_scripts(self):
+        for identifier in self.scripts:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': identifier})
+        self.scripts = []
+
+    def open(self, path):
+        self.driver.get(self.base + path)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def status(self):
+        return self.js('return window.mask13 ? [mask13.state, mask13.frames] : ["none", 0]')
+
+    def wait_state(self, wanted, seconds=10):
+        deadline = time.monotonic() + seconds
+        while True:
+            state, frames = self.status()
+            if state in wanted:
+                return frames
+            check(time.monotonic() < deadline, f'the page is "{state}" after {seconds} s, not {" or ".join(wanted)}: '
+                  f'{self.js("return document.getElementById(`line`).textContent")}')
+            time.sleep(0.02)
+
+    def screenshot(self):
+        """The viewport as width x height RGB24 bytes."""
+        png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+        rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
+                             capture_output=True, check=True).stdout
+        check(len(rgb) == self.width * self.height * 3,
+              f'screenshot of {len(rgb)} bytes for a {self.width} x {self.height} viewport')
+        return rgb
+
+    def console(self):
+        """What the page logged at warning or error level since the last look."""
+        return [e['message'] for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
+
+    def expect_clean_console(self):
+        logged = self.console()
+        check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
+
+
+# --- pictures --------------------------------------------------------------------
+
+def write_png(path, rgb, width, height):
+    subprocess.run(['convert', '-size', f'{width}x{height}', '-depth', '8', 'rgb:-', path], input=rgb, check=True)
+
+
+def facecap_frame(args, program, k):
+    rgb = subprocess.run([args.facecap, program, '--frames', '1', '--start', str(k), '--rgb', '-'],
+                         capture_output=True, check=True).stdout
+    check(len(rgb) == WIDTH * HEIGHT * 3, f'facecap wrote {len(rgb)} bytes for one frame')
+    return rgb
+
+
+def scaled(frame, sx, sy):
+    """The frame with each pixel a block of sx x sy."""
+    rows = []
+    for y in range(HEIGHT):
+        row = frame[y * WIDTH * 3:(y + 1) * WIDTH * 3]
+        wide = b''.join(row[x * 3:x * 3 + 3] * sx for x in range(WIDTH))
+        rows.append(wide * sy)
+    return b''.join(rows)
+
+
+class SmoothFit:
+    """The frame scaled by whole numbers to at least w x h, each pixel a block
+    of sx x sy, then shrunk to w x h by linear filtering between the centres
+    of the nearest blocks' pixels, as Chromium shrinks a canvas."""
+
+    def __init__(self, frame, w, h):
+        self.frame = frame
+        self.sx, self.sy = math.ceil(w / WIDTH), math.ceil(h / HEIGHT)
+        self.columns = [self.taps(x, w, WIDTH * self.sx, self.sx) for x in range(w)]
+        self.rows = [self.taps(y, h, HEIGHT * self.sy, self.sy) for y in range(h)]
+
+    @staticmethod
+    def taps(i, out, size, block):
+        """The two frame pixels that output pixel i reads, and the weight of the second."""
+        s = (i + 0.5) * size / out - 0.5
+        first = math.floor(s)
+        clamp = lambda p: min(max(p, 0), size - 1) // block  # noqa: E731
+        return clamp(first), clamp(first + 1), s - first
+
+    def at(self, x, y):
+        x1, x2, u = self.columns[x]
+        y1, y2, v = self.rows[y]
+        f = self.frame
+        a, b, c, d = ((f[(fy * WIDTH + fx) * 3:(fy * WIDTH + fx) * 3 + 3]) for fy, fx in
+                      ((y1, x1), (y1, x2), (y2, x1), (y2, x2)))
+        return [(a[i] * (1 - u) + b[i] * u) * (1 - v) + (c[i] * (1 - u) + d[i] * u) * v for i in range(3)]
+
+
+def picture_rect(width, height):
+    """Where the 4:3 picture goes in a width x height viewport: x, y, w, h."""
+    if width * 3 <= height * 4:
+        w, h = width, round(width * 3 / 4)
+    else:
+        w, h = round(height * 4 / 3), height
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+# --- checks ------------------------------------------------------------------------
+
+def check_frames(args, browser, program):
+    browser.viewport(1600, 1200)
+    for k in (0, 1, 90, 179, 271, 359, 1000):
+        browser.open(f'/site/?program={program}&frame={k}')
+        browser.wait_state({'still'})
+        shot = browser.screenshot()
+        frame = facecap_frame(args, program, k)
+        if shot == scaled(frame, 5, 6):
+            print(f'{program} frame {k}: all 1600 x 1200 pixels as facecap\'s')
+            continue
+        wrong = []
+        for y in range(HEIGHT):
+            for x in range(WIDTH):
+                at = ((y * 6 + 3) * 1600 + x * 5 + 2) * 3  # the middle of the pixel's cell
+                if shot[at:at + 3] != frame[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]:
+                    wrong.append((x, y, frame[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3].hex(), shot[at:at + 3].hex()))
+        name = os.path.join(args.work, f'{program}_{k:04d}')
+        write_png(name + '_page.png', shot, 1600, 1200)
+        write_png(name + '_facecap.png', frame, WIDTH, HEIGHT)
+        raise Failure(f'{program} frame {k}: {len(wrong)} of 64000 cells differ from facecap\'s '
+                      f'(first: {wrong[:3]}), or their edges do; see {name}_page.png and {name}_facecap.png')
+    browser.expect_clean_console()
+
+
+def check_aspect(args, browser):
+    frame = facecap_frame(args, 'depthface', 300)
+    for width, height in ((1280, 720), (1920, 1080), (900, 1200)):
+        browser.viewport(width, height)
+        browser.open('/site/?program=depthface&frame=300')
+        browser.wait_state({'still'})
+        shot = browser.screenshot()
+        x0, y0, w, h = picture_rect(width, height)
+        name = os.path.join(args.work, f'aspect_{width}x{height}.png')
+
+        def pixel(x, y):
+            return shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+        def fail(problem):
+            write_png(name, shot, width, height)
+            raise Failure(f'{width} x {height}: {problem}; see {name}')
+
+        # The bars: everything outside the 4:3 area is black.
+        black = bytes(3)
+        for y in range(0, height, 2):
+            for x in list(range(0, x0)) + list(range(x0 + w, width)) if y0 <= y < y0 + h else range(width):
+                if pixel(x, y) != black:
+                    fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
+        # The picture: a pixel a whole device pixel or more inside its block
+        # has the block's colour (within rounding); only the pixels at a
+        # block's edges may blend.
+        sx, sy = w / WIDTH, h / HEIGHT
+        inside = wrong = 0
+        first = None
+        for y in range(y0, y0 + h):
+            fy = (y - y0 + 0.5) / sy
+            if fy % 1 * sy < 1 or (1 - fy % 1) * sy < 1:
+                continue
+            for x in range(x0, x0 + w):
+                fx = (x - x0 + 0.5) / sx
+                if fx % 1 * sx < 1 or (1 - fx % 1) * sx < 1:
+                    continue
+                inside += 1
+                at = (int(fy) * WIDTH + int(fx)) * 3
+                if any(abs(a - b) > 1 for a, b in zip(pixel(x, y), frame[at:at + 3])):
+                    wrong += 1
+                    first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
+        if wrong:
+            fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
+        # And the blends at the edges are those of a smooth shrink of the
+        # whole-number pre-scale, so every row and column of the frame keeps
+        # its share of the picture: none comes out a pixel wider than another.
+        model = SmoothFit(frame, w, h)
+        sampled = worst = 0
+        for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
+                    [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
+            error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
+            sampled += 1
+            if error > worst:
+                worst, first = error, (x0 + x, y0 + y)
+        if worst > 8:
+            fail(f'pixel {first} is {worst:.0f} off a smooth shrink of the frame scaled '
+                 f'{model.sx} x {model.sy}')
+        print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
+              f'their blocks exact, {sampled} within {worst:.0f} of a smooth shrink from {model.sx} x {model.sy}')
+    browser.expect_clean_console()
+
+
+FAKE_CLOCK = '''
+(() => {
+  let queue = [];
+  window.requestAnimationFrame = callback => queue.push(callback);
+  // Runs the waiting callbacks at each time in ms; returns the frames run after each.
+  window.fakeTicks = times => times.map(t => {
+    const callbacks = queue;
+    queue = [];
+    for (const callback of callbacks) callback(t);
+    return window.mask13.frames;
+  });
+})();
+'''
+
+
+def due(elapsed_ms):
+    """Frames due elapsed_ms after frame 0, frame 0 included."""
+    return math.floor(elapsed_ms * DOTS_PER_MS / DOTS_PER_FRAME) + 1
+
+
+def check_pacing(args, browser):
+    browser.before_each_load(FAKE_CLOCK)
+
+    def run(times):
+        browser.open('/site/?program=litface')
+        browser.wait_state({'running'})
+        return browser.js('return fakeTicks(arguments[0])', times)
+
+    start = 1000.0
+    # Steady rates, slow and fast, and one that wanders: after each callback
+    # the frames run are the frames due.
+    cases = {f'{rate} a second': [start + i * 1000 / rate for i in range(3 * rate)] for rate in (30, 60, 144)}
+    cases['60 a second, jittered'] = [start + i * 1000 / 60 + (7.3 * i) % 9 - 4.5 * (i > 0) for i in range(180)]
+    for name, times in cases.items():
+        got = run(times)
+        expected = [due(t - times[0]) for t in times]
+        check(got == expected, f'{name}: frames {got[:12]}... where {expected[:12]}... were due')
+        print(f'pacing, {name}: {got[-1]} frames in {(times[-1] - times[0]) / 1000:.2f} s, each when due')
+
+    # After one second at 60 a second, a gap: up to five frames due are run,
+    # more are a stall: one frame, then frames are due from the stall on.
+    period = DOTS_PER_FRAME / DOTS_PER_MS
+    steady = [start + i * 1000 / 60 for i in range(61)]
+    before = due(steady[-1] - start)
+    for gap_frames, runs in ((5, 5), (6, 1), (35, 1), (701, 1)):  # 701: a tab hidden for ten seconds
+        resume = start + (before - 1 + gap_frames) * period + 0.5  # gap_frames more become due
+        after = [resume + i * 1000 / 60 for i in range(1, 61)]
+        got = run(steady + [resume] + after)
+        check(got[60] == before, f'{before} frames due after a second, {got[60]} run')
+        check(got[61] == before + runs,
+              f'{gap_frames} frames due at once: {got[61] - before} run, where {runs} should')
+        if runs == 1:
+            expected = [before + due(t - resume) for t in after]
+            check(got[62:] == expected, f'after a stall of {gap_frames} frames, frames {got[62:70]}... '
+                  f'where {expected[:8]}... were due from the stall on')
+        print(f'pacing, {gap_frames} frames due at once: {runs} run')
+    browser.forget_scripts()
+    browser.expect_clean_console()
+
+
+def timer_callbacks(rate):
+    """Animation callbacks from a timer at `rate` a second instead of the display."""
+    return f'window.requestAnimationFrame = c => setTimeout(() => c(performance.now()), {1000 / rate});'
+
+
+def measured_rate(browser, seconds):
+    sample = 'return [mask13.frames, performance.now()]'
+    f0, t0 = browser.js(sample)
+    time.sleep(seconds)
+    f1, t1 = browser.js(sample)
+    return (f1 - f0) * 1000 / (t1 - t0)
+
+
+def check_live(args, browser):
+    for name, callbacks in (('the browser\'s own callbacks', None), ('callbacks at 30 a second', 30),
+                            ('callbacks at 144 a second', 144)):
+        if callbacks:
+            browser.before_each_load(timer_callbacks(callbacks))
+        browser.open('/site/?program=envface')
+        browser.wait_state({'running'})
+        time.sleep(0.3)
+        rate = measured_rate(browser, 3)
+        browser.forget_scripts()
+        print(f'live, {name}: {rate:.2f} frames a second')
+        check(abs(rate - RATE) <= RATE * 0.03, f'{name}: {rate:.2f} frames a second, not 70.09 within 3 %')
+
+    # The main thread busy for 600 ms, 42 frames' time: the page runs one or
+    # two frames when it resumes, not the 42 it missed.
+    browser.open('/site/?program=envface')
+    browser.wait_state({'running'})
+    time.sleep(0.3)
+    ran = browser.driver.execute_async_script('''
+      const done = arguments[arguments.length - 1], before = mask13.frames;
+      for (const end = performance.now() + 600; performance.now() < end;) {}
+      requestAnimationFrame(() => requestAnimationFrame(() => done(mask13.frames - before)));
+    ''')
+    print(f'live, after 600 ms with the main thread busy: {ran} frames run')
+    check(1 <= ran <= MOST_DUE, f'{ran} frames run when the main thread came back from 600 ms, '
+          f'where one or two should')
+    browser.expect_clean_console()
+
+
+def exit_text_lines(args):
+    raw = bytes.fromhex(subprocess.run([args.exit_text], capture_output=True, check=True, text=True).stdout.strip())
+    return raw.decode('cp437').split('\r\n')[:-1]
+
+
+def text_screen(browser):
+    return browser.js('return document.getElementById("text").textContent').split('\n')
+
+
+def check_keys(args, browser):
+    lines = exit_text_lines(args)
+    check(len(lines) == 11, f'the exit text has {len(lines)} lines')
+
+    def actions():
+        return ActionChains(browser.driver)
+
+    def still_running(name):
+        _, before = browser.status()
+        time.sleep(0.3)
+        state, after = browser.status()
+        check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
+              f'where the effect should go on past frame {before}')
+
+    browser.open('/site/?program=litface')
+    browser.wait_state({'running'})
+    alone = (('Shift', Keys.SHIFT), ('Ctrl', Keys.CONTROL), ('Alt', Keys.ALT), ('Meta', Keys.META),
+             ('F12', Keys.F12), ('Pause', Keys.PAUSE))
+    for name, key in alone:
+        actions().key_down(key).key_up(key).perform()
+        still_running(name)
+    for name in ('F11', 'Alt+Enter'):
+        was = browser.js('return !!document.fullscreenElement')
+        if name == 'F11':
+            actions().key_down(Keys.F11).key_up(Keys.F11).perform()
+        else:
+            actions().key_down(Keys.ALT).key_down(Keys.RETURN).key_up(Keys.RETURN).key_up(Keys.ALT).perform()
+        still_running(name)
+        deadline = time.monotonic() + 2
+        while browser.js('return !!document.fullscreenElement') == was and time.monotonic() < deadline:
+            time.sleep(0.02)
+        check(browser.js('return !!document.fullscreenElement') != was,
+              f'{name} did not switch {"out of" if was else "to"} fullscreen')
+    print('Shift, Ctrl, Alt, Meta, F12 and Pause alone leave the effect running; F11 and Alt+Enter switch fullscreen')
+    browser.viewport(1600, 1200)
+
+    enders = (('a letter', lambda: actions().send_keys('q').perform()),
+              ('Esc', lambda: actions().send_keys(Keys.ESCAPE).perform()),
+              ('Ctrl+Break', lambda: actions().key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(Keys.CONTROL).perform()),
+              ('a click', lambda: actions().move_to_element(browser.driver.find_element(By.ID, 'screen')).click().perform()))
+    for i, (name, end) in enumerate(enders):
+        if i:
+            browser.open('/site/?program=litface')
+            browser.wait_state({'running'})
+        time.sleep(0.1)
+        end()
+        browser.wait_state({'ended'}, seconds=3)
+        shown = text_screen(browser)
+        check(shown[:11] == lines, f'{name}: the text screen shows\n' + '\n'.join(shown) +
+              '\nwhere the exit text is\n' + '\n'.join(lines))
+        check(browser.js('return !!document.getElementById("screen").offsetParent') is False,
+              f'{name}: the picture is still shown beside the text screen')
+    links = browser.js('return [...document.querySelectorAll("#dos a")].map(a => a.getAttribute("href"))')
+    check(links == [f'?program={p}' for p in PROGRAMS], f'the text screen offers {links}')
+    print('a letter, Esc, Ctrl+Break and a click end it; the text screen shows the exit text\'s 11 lines')
+    browser.expect_clean_console()
+
+
+def check_console(args, browser):
+    browser.console()
+    browser.open('/site/?program=envface')
+    browser.wait_state({'running'})
+    time.sleep(1)
+    ActionChains(browser.driver).send_keys('x').perform()
+    browser.wait_state({'ended'}, seconds=3)
+    browser.open('/site/?program=depthface&frame=42')
+    browser.wait_state({'still'})
+    browser.expect_clean_console()
+    print('a run, its end and a still frame leave nothing on the console')
+
+
+def check_failures(args, browser):
+    for case, path, script, words in (
+            ('no WebAssembly', '/site/?program=litface', 'delete window.WebAssembly;', 'has no WebAssembly'),
+            ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
+            ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
+            ('an unknown program', '/site/?program=plasma', None,
+             'program=plasma: no such program (envface, litface, depthface)'),
+            ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number')):
+        if script:
+            browser.before_each_load(script)
+        browser.open(path)
+        browser.wait_state({'failed'})
+        browser.forget_scripts()
+        shown = browser.js('''const line = document.getElementById("line");
+          return [line.offsetParent !== null, line.textContent, line.getClientRects().length,
+                  line.offsetHeight <= 2 * parseFloat(getComputedStyle(line).fontSize)]''')
+        check(shown[0] and shown[1].startswith('mask13: ') and words in shown[1] and shown[3],
+              f'{case}: the page shows {shown}, where one line saying "{words}" belongs')
+        print(f'{case}: "{shown[1]}"')
+        browser.console()
+
+
+def check_block_moves(args, browser):
+    browser.open('/probe/')
+    result = browser.driver.execute_async_script('''
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const bytes = await (await fetch('move_probe.wasm')).arrayBuffer();
+        const e = (await WebAssembly.instantiate(bytes, {})).instance.exports;
+        const out = [];
+        for (const [name, dst, dstOffset, src, srcOffset, count] of arguments[0]) {
+          e.reset();
+          const blocks = [e.allocate(0x1000), e.allocate(0x1000)];
+          const views = blocks.map(s => new Uint8Array(e.memory.buffer, e.bytes(s), 65536));
+          views.forEach((v, b) => v.forEach((_, i) => v[i] = (i * 7 + b * 101 + (i >> 8)) & 255));
+          e.move(blocks[dst], dstOffset, blocks[src], srcOffset, count);
+          out.push(views.map(v => Array.from(v, c => c.toString(16).padStart(2, '0')).join('')));
+        }
+        return out;
+      })().then(done, e => done(String(e)));
+    ''', MOVES)
+    check(isinstance(result, list), f'the probe module failed: {result}')
+    for (name, dst, dst_offset, src, src_offset, count), (a, b) in zip(MOVES, result):
+        blocks = [bytearray((i * 7 + n * 101 + (i >> 8)) & 255 for i in range(65536)) for n in (0, 1)]
+        for i in range(count):  # the promise: words in ascending address order
+            word = blocks[src][src_offset + 4 * i:src_offset + 4 * i + 4]
+            blocks[dst][dst_offset + 4 * i:dst_offset + 4 * i + 4] = word
+        for n, got in enumerate((bytes.fromhex(a), bytes.fromhex(b))):
+            if got != blocks[n]:
+                at = next(i for i in range(65536) if got[i] != blocks[n][i])
+                raise Failure(f'{name}: block {n} differs from byte {at} on: {got[at:at + 8].hex()} '
+                              f'where {bytes(blocks[n][at:at + 8]).hex()}')
+        print(f'{name}: as word by word in ascending order')
+
+
+# (name, destination block, offset, source block, offset, words)
+MOVES = (
+    ('the cloud scroll: rows 2..199 up to 0..197', 0, 0, 0, 640, (64000 - 640) // 4),
+    ('the background copy: a whole frame to another block', 1, 0, 0, 0, 16000),
+    ('one word toward higher addresses, overlapping', 0, 4, 0, 0, 100),
+    ('a row down, overlapping', 0, 640, 0, 0, 4000),
+    ('one word', 1, 12, 0, 8, 1),
+    ('no word', 1, 0, 0, 0, 0),
+    ('onto itself', 0, 16, 0, 16, 50),
+)
+
+
+def serve_in_background(root):
+    server = serve.make_server(root)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def prepare_root(args):
+    """The served folder: the site, the site without its module and with a
+    broken one, and a blank page beside the block-move probe."""
+    root = os.path.join(args.work, 'root')
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    os.symlink(os.path.abspath(args.site), os.path.join(root, 'site'))
+    for name in ('missing', 'broken', 'probe'):
+        os.makedirs(os.path.join(root, name))
+    for name in ('missing', 'broken'):
+        shutil.copy(os.path.join(args.site, 'index.html'), os.path.join(root, name))
+    with open(os.path.join(args.site, 'mask13.wasm'), 'rb') as module:
+        open(os.path.join(root, 'broken', 'mask13.wasm'), 'wb').write(module.read()[:5000])
+    open(os.path.join(root, 'probe', 'index.html'), 'w').write('<!doctype html><title>probe</title>\n')
+    shutil.copy(args.probe, os.path.join(root, 'probe', 'move_probe.wasm'))
+    return root
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
+        parser.add_argument(option, required=True)
+    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'live', 'keys', 'console',
+                                          'failures', 'block-moves'))
+    parser.add_argument('program', nargs='?', choices=PROGRAMS)
+    args = parser.parse_args()
+    if (args.check == 'frames') != (args.program is not None):
+        parser.error('a program goes with frames, and only with it')
+    os.makedirs(args.work, exist_ok=True)
+    server = serve_in_background(prepare_root(args))
+    started = time.monotonic()
+    browser = Browser(f'http://127.0.0.1:{server.server_port}', 1600, 1200)
+    try:
+        check_function = globals()['check_' + args.check.replace('-', '_')]
+        if args.program:
+            check_function(args, browser, args.program)
+        else:
+            check_function(args, browser)
+    except Failure as e:
+        print(f'FAILED: {e}', file=sys.stderr)
+        return 1
+    finally:
+        browser.close()
+        server.shutdown()
+    print(f'{args.check}: passed in {time.monotonic() - started:.1f} s')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
