@@ -6,27 +6,11 @@
 #include "engine/display.h"
 #include "platform/desktop/retrace.h"
 #include "platform/host/host.h"
+#include "platform/host/stand_in.h"
 #include "tests/desktop/fake_clock.h"
 
 namespace mask13::desktop::test {
 namespace {
-
-struct PacedBackend final : host::Backend {
-  RetraceSignal* signal = nullptr;
-  int reads = 0;
-  void SetVideoMode(uint8_t) override {}
-  uint8_t ReadInputStatus() override {
-    ++reads;
-    return signal->Read();
-  }
-  bool KeyWaiting() override { return false; }
-  void FlushKeyboard() override {}
-};
-
-struct NullConsole final : host::Console {
-  void Out(const std::string&) override {}
-  void Err(const std::string&) override {}
-};
 
 // A host whose only device is the retrace signal, on a fake clock. Making
 // one puts the host machine in its power-on state.
@@ -34,12 +18,11 @@ struct PacedHost {
   FakeClock clock;
   int64_t origin = clock.now;
   RetraceSignal signal{clock};
-  PacedBackend backend;
-  NullConsole console;
+  host::StandIn machine;
 
   PacedHost() {
-    backend.signal = &signal;
-    host::Reset(&backend, &console);
+    machine.inputStatus = [this] { return signal.Read(); };
+    machine.PowerOn();
   }
   // Runs the engine's WaitRetrace; returns when it came back, counted from
   // the making of the signal.
@@ -85,7 +68,7 @@ TEST(Retrace, WaitSleepsInsteadOfPolling) {
   for (int64_t offset : {int64_t(0), 2 * kMs, 13 * kMs}) {
     PacedHost host;
     host.WaitFrom(offset);
-    EXPECT_LE(host.backend.reads, 3) << "from " << offset << " ns";
+    EXPECT_LE(host.machine.statusReads, 3) << "from " << offset << " ns";
     EXPECT_GE(host.clock.sleeps, 1) << "from " << offset << " ns";
   }
 }
