@@ -97,6 +97,7 @@ TEST(Driver, AKeyWaitingAtStartShowsOneFrameAtAnglesZero) {
     std::vector<std::string> hashes;
     const headless::RunResult run = headless::Run(*p, 1, [&](int, const uint8_t* screen, const uint8_t*) {
       hashes.push_back(capture::Sha256Hex(screen, kFrameBytes));
+      return true;
     });
     EXPECT_EQ(run.frames, 1);
     ASSERT_EQ(hashes.size(), 1u);
@@ -188,9 +189,11 @@ TEST(Driver, RunsAgainFromTheLoadState) {
     std::vector<std::string> first, second;
     headless::Run(*p, 4, [&](int, const uint8_t* s, const uint8_t*) {
       first.push_back(capture::Sha256Hex(s, kFrameBytes));
+      return true;
     });
     headless::Run(*p, 4, [&](int, const uint8_t* s, const uint8_t*) {
       second.push_back(capture::Sha256Hex(s, kFrameBytes));
+      return true;
     });
     EXPECT_EQ(first, second) << p->name;
   }

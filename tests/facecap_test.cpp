@@ -70,6 +70,7 @@ TEST(Facecap, HashesAreOneLinePerFrameFromTheStart) {
   std::vector<std::string> want;
   headless::Run(*FindProgram("depthface"), 361, [&](int k, const uint8_t* s, const uint8_t*) {
     if (k >= 358) want.push_back(std::to_string(k) + " " + capture::Sha256Hex(s, kFrameBytes) + "\n");
+    return true;
   });
   EXPECT_EQ(r.out, want[0] + want[1] + want[2]);
   EXPECT_EQ(r.err, "");
@@ -115,6 +116,7 @@ TEST(Facecap, PngFramesHoldTheIndicesAndTheWidenedPalette) {
   headless::Run(*FindProgram("envface"), 9, [&](int k, const uint8_t* s, const uint8_t* d) {
     if (k >= 7) frames.emplace_back(s, s + kFrameBytes);
     dac.assign(d, d + 768);
+    return true;
   });
   for (int k = 7; k <= 8; ++k) {
     std::vector<uint8_t> pixels, rgb;
@@ -134,6 +136,7 @@ TEST(Facecap, RgbFramesOnStandardOutput) {
   std::vector<uint8_t> frame, dac;
   headless::Run(*FindProgram("litface"), 3, [&](int k, const uint8_t* s, const uint8_t* d) {
     if (k == 2) frame.assign(s, s + kFrameBytes), dac.assign(d, d + 768);
+    return true;
   });
   std::vector<uint8_t> rgb(192000);
   capture::ToRgb(frame.data(), dac.data(), rgb.data());
