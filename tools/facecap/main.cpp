@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,18 +197,35 @@ int Capture(const Options& o) {
   return 0;
 }
 
+// Whether there is room to begin. With less, the C++ runtime may have been
+// refused even the reserve it keeps for reporting exceptions, and a failed
+// allocation would end the process instead of reaching the report below.
+bool RoomToStart() {
+  static void* volatile room;  // volatile: the allocation is not optimised away
+  room = malloc(size_t(1) << 20);
+  if (!room) return false;
+  free(room);
+  room = nullptr;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Made now, while there is memory for it.
   char outOfMemory[96] = "facecap: out of memory\n";
+  if (const ProgramDesc* named = argc > 1 ? FindProgram(argv[1]) : nullptr)
+    snprintf(outOfMemory, sizeof outOfMemory, "facecap: out of memory while running %s\n", named->name);
+  if (!RoomToStart()) {
+    fputs(outOfMemory, stderr);
+    return 1;
+  }
   try {
     Options options;
     const int refused = Parse(argc, argv, options);
     if (refused >= 0) return refused;
     HoldStandardNumbers();
     capture::RemoveTemporariesOnSignals();
-    // Made now, while there is memory for it.
-    snprintf(outOfMemory, sizeof outOfMemory, "facecap: out of memory while running %s\n", options.program->name);
     return Capture(options);
   } catch (const std::bad_alloc&) {
     // Every output has been abandoned on the way out here.
