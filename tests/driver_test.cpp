@@ -199,5 +199,20 @@ TEST(Driver, RunsAgainFromTheLoadState) {
   }
 }
 
+// A sink that asks to stop ends the run after that frame, the way a keystroke
+// does: the program still ends properly, with its exit text.
+TEST(Driver, AHeadlessRunEndsWhenItsSinkAsksTo) {
+  int calls = 0;
+  const headless::RunResult run = headless::Run(litface::kProgram, 100, [&](int k, const uint8_t*, const uint8_t*) {
+    ++calls;
+    return k < 2;
+  });
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(run.frames, 3);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, host::Cp437ToUtf8(ExitText, kExitTextBytes - 1));
+  EXPECT_EQ(run.finalMode, kMode03h);
+}
+
 }  // namespace
 }  // namespace mask13::test
