@@ -80,12 +80,15 @@ apt_get() {
 export DEBIAN_FRONTEND=noninteractive
 apt_get update || fail "apt-get update"
 
-# The dependencies come along: say how many packages that makes, and how much to fetch.
-count=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>>"$log" | grep -c '^Inst ' || true)
+# The dependencies come along: say how many packages that makes, and how much
+# to fetch. A dry run that fails is the install failing.
+plan=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>&1) || { echo "$plan" >>"$log"; fail "apt-get install"; }
+count=$(grep -c '^Inst ' <<<"$plan" || true)
 bytes=$(apt-get --print-uris -qq install --no-install-recommends "${missing[@]}" 2>>"$log" |
   awk '{ sum += $3 } END { print sum + 0 }' || true)
 echo "$me: installing $count Debian packages, $(awk -v b="$bytes" 'BEGIN {
-  if (b >= 1e7) printf "%d MB", b / 1e6 + 0.5; else printf "%.1f MB", b / 1e6 }') to download" >&2
+  if (b >= 1e7) printf "%d MB", b / 1e6 + 0.5; else if (b >= 1e6) printf "%.1f MB", b / 1e6;
+  else printf "%d kB", b / 1e3 + 0.5 }') to download" >&2
 
 apt_get install -y --no-install-recommends "${missing[@]}" || fail "apt-get install"
 rm -f "$log"
