@@ -31,7 +31,7 @@ const char kUsage[] =
     "  --start K   first frame to write, 0 to 100000000; frame 0 is drawn at angles 0 (default 0)\n"
     "  --hashes    one line per frame on standard output: 'k <sha256 of the 64,000-byte screen>'\n"
     "  --png DIR   one 8-bit indexed PNG per frame, DIR/PROGRAM_kkkk.png, with as many digits\n"
-    "              as the last frame's number needs\n"
+    "              as the last frame's number needs (at least 4)\n"
     "  --gif FILE  an animated GIF at the original speed (every second frame, 35 per second)\n"
     "  --rgb -     raw RGB24 frames, 320 x 200, on standard output (or into FILE)\n"
     "With no output named, --hashes is assumed. Each option may be given once.\n";
