@@ -169,8 +169,9 @@ bool Output::Open(std::string& error) {
     }
     slots[slot_].live = 1;
   }
-  // A replaced file keeps its permissions; a new one gets what open(2) would give it.
-  fchmod(fd_, exists ? st.st_mode & 07777 : NewFileMode());
+  // A replaced file keeps its permissions (never set-user-ID or the like); a
+  // new one gets what open(2) would give it.
+  fchmod(fd_, exists ? st.st_mode & 0777 : NewFileMode());
   return true;
 }
 
