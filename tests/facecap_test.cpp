@@ -257,8 +257,9 @@ TEST(Facecap, FifosPipesAndLinksReachTheirFiles) {
   const std::string dir = FreshDir("fifo");
   const std::string fifo = dir + "/fifo", gif = dir + "/direct.gif";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  const Result r = Shell("cat '" + fifo + "' > '" + dir + "/read' & \"$FACECAP\" litface --frames 2 --rgb '" + fifo +
-                         "'; status=$?; wait; exit $status");
+  // The reader gives up in the end: were the FIFO replaced, no writer would ever come.
+  const Result r = Shell("timeout 60 cat '" + fifo + "' > '" + dir + "/read' & \"$FACECAP\" litface --frames 2 --rgb '" +
+                         fifo + "'; status=$?; wait; exit $status");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Slurp(dir + "/read").size(), 2u * 192000);
   struct stat st;
