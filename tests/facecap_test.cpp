@@ -130,7 +130,9 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
       {"litface --gif x --rgb x", "--gif x and --rgb x write to the same file"},
       {"litface --gif x --rgb ./x", "--gif x and --rgb ./x write to the same file"},
       {"litface --png x --gif x", "--png x and --gif x write to the same file"},
-      {"litface --rgb - --gif /dev/stdout", "--gif /dev/stdout and --rgb - write to the same file"},
+      // Standard output by its name in /proc, where nothing can be made or renamed
+      // should the check ever fail (/dev/stdout is a link that could be replaced).
+      {"litface --rgb - --gif /proc/self/fd/1", "--gif /proc/self/fd/1 and --rgb - write to the same file"},
   };
   for (const Case& c : cases) {
     const Result r = Facecap(c.args, "cd '" + dir + "' &&");
@@ -268,7 +270,7 @@ TEST(Facecap, FifosPipesAndLinksReachTheirFiles) {
   ASSERT_EQ(Facecap("litface --frames 4 --gif '" + gif + "'").status, 0);
   const std::string want = Slurp(gif);
   ASSERT_EQ(want.substr(0, 6), "GIF89a");
-  const Result piped = Facecap("litface --frames 4 --gif /dev/stdout | cat");
+  const Result piped = Facecap("litface --frames 4 --gif /proc/self/fd/1 | cat");  // what /dev/stdout leads to
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(piped.out == want) << "standard output as a pipe";
 
