@@ -54,10 +54,20 @@ Result Facecap(const std::string& args, const std::string& prefix = "") {
   return Shell(prefix + " \"$FACECAP\" " + args);
 }
 
+// The folders the tests make, removed when the tests end.
+struct Folders : testing::Environment {
+  std::vector<std::string> made;
+  void TearDown() override {
+    for (const std::string& dir : made) system(("rm -rf '" + dir + "'").c_str());
+  }
+};
+Folders* const folders = static_cast<Folders*>(testing::AddGlobalTestEnvironment(new Folders));
+
 std::string FreshDir(const std::string& name) {
   const std::string dir = testing::TempDir() + "facecap_" + name + "." + std::to_string(getpid());
   system(("rm -rf '" + dir + "'").c_str());
   mkdir(dir.c_str(), 0777);
+  folders->made.push_back(dir);
   return dir;
 }
 
