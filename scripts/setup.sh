@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the end-to-end checks need.
-# Safe to run again: apt-get skips what is already there.
+# Safe to run again: only what is missing is installed, and with nothing
+# missing it does nothing at all. Installing takes root, or sudo with the
+# right to use it. While another program is using apt (as a new machine's
+# daily updates often are), it waits for it, at most MASK13_APT_LOCK_TIMEOUT
+# seconds (default 600). apt's own output goes to a log, shown only when apt fails.
 # Usage: scripts/setup.sh [web]   (web: only what the web page's build needs)
 set -euo pipefail
 
@@ -26,15 +30,77 @@ case "${1:-}" in
   *) echo "usage: scripts/setup.sh [web]" >&2; exit 2 ;;
 esac
 
+me=scripts/setup.sh
+lock_timeout=${MASK13_APT_LOCK_TIMEOUT:-600}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] || missing+=("$p")
 done
+((${#missing[@]})) || exit 0
 
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Who installs: root, or sudo. Without a terminal sudo cannot ask for a
+# password, so it must be able to go ahead without one.
+as_root=()
+if ((EUID != 0)); then
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }; }; then
+    as_root=(sudo -n)
+  else
+    echo "$me: installing needs root, or sudo with the right to use it; missing Debian packages: ${missing[*]}" >&2
+    exit 1
+  fi
 fi
+
+log=$(mktemp --tmpdir mask13-setup.XXXXXX)
+said_wait=
+
+say_wait() {
+  [[ -n $said_wait ]] && return
+  echo "$me: another program is using apt; waiting for it to finish (at most $lock_timeout s)" >&2
+  said_wait=1
+}
+
+fail() {
+  echo "$me: $1 failed; the end of its output (all of it in $log):" >&2
+  tail -n 15 "$log" >&2
+  exit 1
+}
+
+# apt-get with its output added to the log. While another program holds one
+# of apt's locks it waits, as long as the time left allows: install waits in
+# apt itself (DPkg::Lock::Timeout), which reports that it is waiting; update
+# gives up at once on its lock and is tried again.
+apt_get() {
+  local deadline=$((SECONDS + lock_timeout)) from status
+  while :; do
+    from=$(($(wc -c <"$log") + 1))
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" \
+      >>"$log" 2>&1 </dev/null &
+    while [[ -n $(jobs -rp) ]]; do
+      tail -c +"$from" "$log" | grep -q 'Waiting for cache lock' && say_wait
+      sleep 0.2
+    done
+    status=0
+    wait $! || status=$?
+    ((status == 0)) && return 0
+    tail -c +"$from" "$log" | grep -q 'Could not get lock' && ((SECONDS < deadline)) || return $status
+    say_wait
+    sleep 2
+  done
+}
+
+export DEBIAN_FRONTEND=noninteractive
+apt_get update || fail "apt-get update"
+
+# The dependencies come along: say how many packages that makes, and how much
+# to fetch. A dry run that fails is the install failing.
+plan=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>&1) || { echo "$plan" >>"$log"; fail "apt-get install"; }
+count=$(grep -c '^Inst ' <<<"$plan" || true)
+bytes=$(apt-get --print-uris -qq install --no-install-recommends "${missing[@]}" 2>>"$log" |
+  awk '{ sum += $3 } END { print sum + 0 }' || true)
+echo "$me: installing $count Debian packages, $(awk -v b="$bytes" 'BEGIN {
+  if (b >= 1e7) printf "%d MB", b / 1e6 + 0.5; else if (b >= 1e6) printf "%.1f MB", b / 1e6;
+  else printf "%d kB", b / 1e3 + 0.5 }') to download" >&2
+
+apt_get install -y --no-install-recommends "${missing[@]}" || fail "apt-get install"
+rm -f "$log"

@@ -95,12 +95,13 @@ TEST_P(CycleGif, DecodesToEveryKeptFrameAtTheOriginalSpeed) {
   {
     capture::GifWriter gif(path);
     headless::Run(*program, kCycleFrames, [&](int k, const uint8_t* screen, const uint8_t* dac) {
-      if (k % 2 || !error.empty()) return;
+      if (k % 2) return true;
       const uint16_t delay = capture::GifDelay(k / 2);
-      gif.Add(screen, dac, delay, error);
+      if (!gif.Add(screen, dac, delay, error)) return false;
       Frame f{std::vector<uint8_t>(kFrameBytes * 3), delay};
       capture::ToRgb(screen, dac, f.rgb.data());
       want.push_back(std::move(f));
+      return true;
     });
     ASSERT_EQ(error, "");
     ASSERT_TRUE(gif.Finish(error)) << error;

@@ -97,6 +97,7 @@ TEST(Driver, AKeyWaitingAtStartShowsOneFrameAtAnglesZero) {
     std::vector<std::string> hashes;
     const headless::RunResult run = headless::Run(*p, 1, [&](int, const uint8_t* screen, const uint8_t*) {
       hashes.push_back(capture::Sha256Hex(screen, kFrameBytes));
+      return true;
     });
     EXPECT_EQ(run.frames, 1);
     ASSERT_EQ(hashes.size(), 1u);
@@ -188,12 +189,29 @@ TEST(Driver, RunsAgainFromTheLoadState) {
     std::vector<std::string> first, second;
     headless::Run(*p, 4, [&](int, const uint8_t* s, const uint8_t*) {
       first.push_back(capture::Sha256Hex(s, kFrameBytes));
+      return true;
     });
     headless::Run(*p, 4, [&](int, const uint8_t* s, const uint8_t*) {
       second.push_back(capture::Sha256Hex(s, kFrameBytes));
+      return true;
     });
     EXPECT_EQ(first, second) << p->name;
   }
+}
+
+// A sink that asks to stop ends the run after that frame, the way a keystroke
+// does: the program still ends properly, with its exit text.
+TEST(Driver, AHeadlessRunEndsWhenItsSinkAsksTo) {
+  int calls = 0;
+  const headless::RunResult run = headless::Run(litface::kProgram, 100, [&](int k, const uint8_t*, const uint8_t*) {
+    ++calls;
+    return k < 2;
+  });
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(run.frames, 3);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, host::Cp437ToUtf8(ExitText, kExitTextBytes - 1));
+  EXPECT_EQ(run.finalMode, kMode03h);
 }
 
 }  // namespace

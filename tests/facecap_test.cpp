@@ -1,10 +1,18 @@
-// facecap as a user runs it: arguments, outputs, and outputs that cannot be written.
+// facecap as a user runs it: arguments, outputs of every kind, outputs that
+// cannot be written, end signals and too little memory.
+#include <dirent.h>
 #include <png.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
@@ -24,56 +32,153 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs facecap through the shell, so a test can set limits around it.
-Result Facecap(const std::string& args, const std::string& prefix = "") {
+int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+// Runs a script in sh with $FACECAP naming the tool, and keeps what it wrote.
+Result Shell(const std::string& script) {
   // Tests run in parallel processes: every call gets files of its own.
   static int calls = 0;
   const std::string stem = testing::TempDir() + "facecap." + std::to_string(getpid()) + "." +
                            std::to_string(++calls);
   const std::string out = stem + ".out", err = stem + ".err";
   const std::string command =
-      prefix + " '" MASK13_FACECAP "' " + args + " > '" + out + "' 2> '" + err + "'";
+      "FACECAP='" MASK13_FACECAP "'; { " + script + "\n} > '" + out + "' 2> '" + err + "'";
   const int raw = system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  unlink(out.c_str());
+  unlink(err.c_str());
+  return r;
 }
 
+Result Facecap(const std::string& args, const std::string& prefix = "") {
+  return Shell(prefix + " \"$FACECAP\" " + args);
+}
+
+// The folders the tests make, removed when the tests end.
+struct Folders : testing::Environment {
+  std::vector<std::string> made;
+  void TearDown() override {
+    for (const std::string& dir : made) system(("rm -rf '" + dir + "'").c_str());
+  }
+};
+Folders* const folders = static_cast<Folders*>(testing::AddGlobalTestEnvironment(new Folders));
+
 std::string FreshDir(const std::string& name) {
-  const std::string dir = testing::TempDir() + name + "." + std::to_string(getpid());
+  const std::string dir = testing::TempDir() + "facecap_" + name + "." + std::to_string(getpid());
   system(("rm -rf '" + dir + "'").c_str());
   mkdir(dir.c_str(), 0777);
+  folders->made.push_back(dir);
   return dir;
 }
 
-TEST(Facecap, BadArgumentsGiveUsageAndStatusTwo) {
-  const char* cases[] = {"",
-                         "spinface",
-                         "litface --frames",
-                         "litface --frames 0",
-                         "litface --frames -3",
-                         "litface --frames 12x",
-                         "litface --start",
-                         "litface --png",
-                         "litface --gif ''",
-                         "litface --colour",
-                         "litface --hashes --rgb -"};
-  for (const char* args : cases) {
-    const Result r = Facecap(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.err.find("usage: facecap PROGRAM"), std::string::npos) << args;
-    EXPECT_EQ(r.out, "") << args;
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
   }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int Temporaries(const std::string& dir) {
+  int n = 0;
+  for (const std::string& name : Entries(dir)) n += name.rfind(".facecap-", 0) == 0;
+  return n;
+}
+
+// The program's screens and hash lines, as facecap numbers them.
+struct Reference {
+  std::vector<std::vector<uint8_t>> screens;
+  std::vector<uint8_t> dac;
+  std::string HashLine(long long number, int frame) const {
+    return std::to_string(number) + " " + capture::Sha256Hex(screens[frame].data(), kFrameBytes) + "\n";
+  }
+};
+
+Reference Frames(const char* name, int frames) {
+  Reference ref;
+  headless::Run(*FindProgram(name), frames, [&](int, const uint8_t* s, const uint8_t* d) {
+    ref.screens.emplace_back(s, s + kFrameBytes);
+    ref.dac.assign(d, d + kPaletteBytes);
+    return true;
+  });
+  return ref;
+}
+
+// A character device of this machine's memory driver, made in a test's own
+// folder: minor 3 takes every write, minor 7 refuses every write as full.
+bool MakeDevice(const std::string& path, unsigned minor) {
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
+  const std::string dir = FreshDir("arguments");
+  struct Case {
+    const char* args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"", "no program named"},
+      {"spinface", "unknown program 'spinface'"},
+      {"litface --colour", "unknown argument '--colour'"},
+      {"litface --frames", "--frames needs a whole number from 1 to 100000000"},
+      {"litface --frames 0", "--frames needs a whole number from 1 to 100000000, not '0'"},
+      {"litface --frames -3", "--frames needs a whole number from 1 to 100000000, not '-3'"},
+      {"litface --frames 12x", "--frames needs a whole number from 1 to 100000000, not '12x'"},
+      {"litface --frames 100000001", "--frames needs a whole number from 1 to 100000000, not '100000001'"},
+      {"litface --start", "--start needs a whole number from 0 to 100000000"},
+      {"litface --start 100000001", "--start needs a whole number from 0 to 100000000, not '100000001'"},
+      {"litface --start 5 --start 1", "--start given twice"},
+      {"litface --hashes --frames 2 --hashes", "--hashes given twice"},
+      {"litface --png", "--png needs a path"},
+      {"litface --gif ''", "--gif needs a path"},
+      {"litface --png --hashes", "--png needs a path, not '--hashes'"},
+      {"litface --gif -", "--gif needs a path, not '-'"},
+      {"litface --hashes --rgb -", "--hashes (standard output) and --rgb - write to the same file"},
+      {"litface --gif x --rgb x", "--gif x and --rgb x write to the same file"},
+      {"litface --gif x --rgb ./x", "--gif x and --rgb ./x write to the same file"},
+      {"litface --png x --gif x", "--png x and --gif x write to the same file"},
+      // Standard output by its name in /proc, where nothing can be made or renamed
+      // should the check ever fail (/dev/stdout is a link that could be replaced).
+      {"litface --rgb - --gif /proc/self/fd/1", "--gif /proc/self/fd/1 and --rgb - write to the same file"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Facecap(c.args, "cd '" + dir + "' &&");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.rfind(std::string("facecap: ") + c.problem, 0), 0u) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err.find("\nfacecap: "), std::string::npos) << "one problem: " << r.err;
+    EXPECT_NE(r.err.find("\nusage: facecap PROGRAM"), std::string::npos) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << "a refused run makes nothing";
+
+  const Result help = Facecap("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--frames N  frames to write, 1 to 100000000"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--start K   first frame to write, 0 to 100000000"), std::string::npos) << help.out;
 }
 
 TEST(Facecap, HashesAreOneLinePerFrameFromTheStart) {
   const Result r = Facecap("depthface --frames 3 --start 358 --hashes");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> want;
-  headless::Run(*FindProgram("depthface"), 361, [&](int k, const uint8_t* s, const uint8_t*) {
-    if (k >= 358) want.push_back(std::to_string(k) + " " + capture::Sha256Hex(s, kFrameBytes) + "\n");
-  });
-  EXPECT_EQ(r.out, want[0] + want[1] + want[2]);
+  const Reference ref = Frames("depthface", 361);
+  EXPECT_EQ(r.out, ref.HashLine(358, 358) + ref.HashLine(359, 359) + ref.HashLine(360, 360));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Facecap("depthface --frames 2").out, Facecap("depthface --frames 2 --hashes").out);
+}
+
+// Frame K shows what frame K mod 360 shows (the cycle test proves the whole
+// state repeats), and the largest start is as quick as any.
+TEST(Facecap, AFarStartRunsOnlyThePartOfTheLastCycle) {
+  const Reference ref = Frames("litface", kCycleFrames);
+  const Result far = Facecap("litface --start 100000000 --frames 2");
+  ASSERT_EQ(far.status, 0) << far.err;
+  const int k = 100000000 % kCycleFrames;
+  EXPECT_EQ(far.out, ref.HashLine(100000000, k) + ref.HashLine(100000001, k + 1));
+  const Result across = Facecap("litface --start 719 --frames 2");
+  EXPECT_EQ(across.out, ref.HashLine(719, 359) + ref.HashLine(720, 0));
 }
 
 // Decodes an 8-bit indexed PNG into its indices and its palette.
@@ -110,69 +215,284 @@ TEST(Facecap, PngFramesHoldTheIndicesAndTheWidenedPalette) {
   const Result r = Facecap("envface --frames 2 --start 7 --png '" + dir + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> dac;
-  headless::Run(*FindProgram("envface"), 9, [&](int k, const uint8_t* s, const uint8_t* d) {
-    if (k >= 7) frames.emplace_back(s, s + kFrameBytes);
-    dac.assign(d, d + 768);
-  });
+  const Reference ref = Frames("envface", 9);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"envface_0007.png", "envface_0008.png"}));
   for (int k = 7; k <= 8; ++k) {
     std::vector<uint8_t> pixels, rgb;
-    char name[32];
-    snprintf(name, sizeof name, "/envface_%04d.png", k);
+    const std::string name = "/envface_000" + std::to_string(k) + ".png";
     ASSERT_TRUE(ReadIndexedPng(dir + name, pixels, rgb)) << name;
-    EXPECT_EQ(pixels, frames[k - 7]);
+    EXPECT_EQ(pixels, ref.screens[k]);
     ASSERT_EQ(rgb.size(), 768u);
-    for (int i = 0; i < 768; ++i) ASSERT_EQ(rgb[i], (dac[i] << 2) | (dac[i] >> 4)) << i;
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(rgb[i], (ref.dac[i] << 2) | (ref.dac[i] >> 4)) << i;
   }
+}
+
+TEST(Facecap, PngNamesSortInFrameOrder) {
+  const std::string dir = FreshDir("png_names");
+  const Result r = Facecap("litface --start 9998 --frames 3 --png '" + dir + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Entries(dir),
+            (std::vector<std::string>{"litface_09998.png", "litface_09999.png", "litface_10000.png"}));
+  std::vector<uint8_t> pixels, rgb;
+  ASSERT_TRUE(ReadIndexedPng(dir + "/litface_10000.png", pixels, rgb));
+  EXPECT_EQ(pixels, Frames("litface", 281).screens[10000 % kCycleFrames]);
 }
 
 TEST(Facecap, RgbFramesOnStandardOutput) {
   const Result r = Facecap("litface --frames 3 --rgb -");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.size(), 3u * 192000);
-  std::vector<uint8_t> frame, dac;
-  headless::Run(*FindProgram("litface"), 3, [&](int k, const uint8_t* s, const uint8_t* d) {
-    if (k == 2) frame.assign(s, s + kFrameBytes), dac.assign(d, d + 768);
-  });
+  const Reference ref = Frames("litface", 3);
   std::vector<uint8_t> rgb(192000);
-  capture::ToRgb(frame.data(), dac.data(), rgb.data());
+  capture::ToRgb(ref.screens[2].data(), ref.dac.data(), rgb.data());
   EXPECT_EQ(0, memcmp(r.out.data() + 2 * 192000, rgb.data(), rgb.size()));
 }
 
-TEST(Facecap, UnwritableOutputsNameThePathAndLeaveNothingComplete) {
+// A device takes the output as it comes and stays the device it was.
+TEST(Facecap, DevicesAreWrittenStraight) {
+  const std::string dir = FreshDir("device");
+  const std::string device = dir + "/null";
+  if (!MakeDevice(device, 3)) GTEST_SKIP() << "mknod needs root: " << strerror(errno);
+  for (const char* output : {"--rgb", "--gif"}) {
+    const Result r = Facecap(std::string("litface --frames 4 ") + output + " '" + device + "'");
+    EXPECT_EQ(r.status, 0) << output << ": " << r.err;
+    struct stat st;
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << output << " replaced the device";
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"null"}) << output;
+  }
+}
+
+// A FIFO and a pipe get the output while the run goes on; a symbolic link
+// leads to the file that is written, and stays a link.
+TEST(Facecap, FifosPipesAndLinksReachTheirFiles) {
+  const std::string dir = FreshDir("fifo");
+  const std::string fifo = dir + "/fifo", gif = dir + "/direct.gif";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // The reader gives up in the end: were the FIFO replaced, no writer would ever come.
+  const Result r = Shell("timeout 60 cat '" + fifo + "' > '" + dir + "/read' & \"$FACECAP\" litface --frames 2 --rgb '" +
+                         fifo + "'; status=$?; wait; exit $status");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir + "/read").size(), 2u * 192000);
+  struct stat st;
+  EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+
+  ASSERT_EQ(Facecap("litface --frames 4 --gif '" + gif + "'").status, 0);
+  const std::string want = Slurp(gif);
+  ASSERT_EQ(want.substr(0, 6), "GIF89a");
+  const Result piped = Facecap("litface --frames 4 --gif /proc/self/fd/1 | cat");  // what /dev/stdout leads to
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == want) << "standard output as a pipe";
+
+  // A link to a name not made yet, and a link to a file that is there, in another folder.
+  ASSERT_EQ(symlink("made.gif", (dir + "/new-link.gif").c_str()), 0);
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0777), 0);
+  std::ofstream(dir + "/sub/old.gif") << "old";
+  ASSERT_EQ(chmod((dir + "/sub/old.gif").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("sub/old.gif", (dir + "/old-link.gif").c_str()), 0);
+  for (const char* link : {"new-link.gif", "old-link.gif"}) {
+    const Result linked = Facecap("litface --frames 4 --gif '" + dir + "/" + link + "'");
+    EXPECT_EQ(linked.status, 0) << link << ": " << linked.err;
+    EXPECT_TRUE(lstat((dir + "/" + link).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << link << " replaced";
+    EXPECT_TRUE(Slurp(dir + "/" + link) == want) << link;
+  }
+  EXPECT_TRUE(stat((dir + "/sub/old.gif").c_str(), &st) == 0 && (st.st_mode & 07777) == 0640)
+      << "a replaced file keeps its permissions";
+  EXPECT_EQ(Temporaries(dir) + Temporaries(dir + "/sub"), 0);
+}
+
+// The temporary name is short, so any name the file system takes will do.
+TEST(Facecap, ALongNameIsWritten) {
+  const std::string dir = FreshDir("long_name");
+  const std::string gif = dir + "/" + std::string(246, 'g') + ".gif";
+  const std::string rgb = dir + "/" + std::string(246, 'r') + ".rgb";
+  const Result r = Facecap("litface --frames 2 --gif '" + gif + "' --rgb '" + rgb + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(gif).substr(0, 6), "GIF89a");
+  EXPECT_EQ(Slurp(rgb).size(), 2u * 192000);
+  EXPECT_EQ(Entries(dir).size(), 2u);
+}
+
+// One line naming the output and the cause, status 1, and no frame after the
+// one whose write failed; the frames are counted by the hash lines or PNGs
+// written beside the output that fails.
+TEST(Facecap, TheRunStopsAtTheFirstFailedWrite) {
+  const std::string dir = FreshDir("stops");
+  const bool device = MakeDevice(dir + "/full", 7);
+  struct Case {
+    std::string script;
+    int frames;         // hash lines on standard output, or PNGs in dir/pngs
+    std::string line;   // the start of the line on standard error; the cause follows
+    const char* cause;  // or nullptr: the system's, whatever it is
+  };
+  const std::vector<Case> cases = {
+      {"\"$FACECAP\" litface --hashes --frames 50 --png /proc", 1, "facecap: /proc/litface_0000.png: cannot create: ",
+       nullptr},
+      {"\"$FACECAP\" litface --hashes --frames 50 --gif /proc/x.gif", 1, "facecap: /proc/x.gif: cannot create: ",
+       nullptr},
+      {"\"$FACECAP\" litface --hashes --frames 50 --rgb '" + dir + "/full'", 1,
+       "facecap: " + dir + "/full: cannot write: ", "No space left on device"},
+      {"\"$FACECAP\" litface --hashes --frames 50 --gif '" + dir + "/full'", 1,
+       "facecap: " + dir + "/full: cannot write: ", "No space left on device"},
+      // With SIGPIPE ignored, a reader that has gone is a failed write.
+      {"trap '' PIPE; { \"$FACECAP\" litface --frames 50 --png '" + dir + "/pngs' --rgb -; echo $? > '" + dir +
+           "/status'; } | head -c 1000 > /dev/null; exit $(cat '" + dir + "/status')",
+       1, "facecap: standard output: cannot write: ", "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    if (!device && c.script.find("/full") != std::string::npos) continue;  // mknod needs root
+    system(("rm -rf '" + dir + "/pngs'").c_str());
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    if (c.cause) {
+      EXPECT_EQ(r.err.substr(c.line.size()), std::string(c.cause) + "\n");
+    }
+    const int frames = c.script.find("--png '") != std::string::npos ? int(Entries(dir + "/pngs").size())
+                                                                      : Lines(r.out);
+    EXPECT_EQ(frames, c.frames) << c.script;
+  }
+  if (!device) GTEST_SKIP() << "the full device needs root for mknod; the other cases ran";
+}
+
+TEST(Facecap, UnwritableOutputsGiveOneLineWithTheCauseAndLeaveNothingComplete) {
   const std::string dir = FreshDir("unwritable");
   const std::string blocker = dir + "/plain-file";
   std::ofstream(blocker) << "x";
   struct Case {
     std::string args, path, prefix;
+    std::string cause;  // how the line ends
     bool existedBefore = false;
   };
   const Case cases[] = {
-      {"litface --png '" + blocker + "/frames'", blocker + "/frames", ""},
-      {"litface --png '" + blocker + "'", blocker, "", true},
-      {"litface --gif '" + dir + "/missing/x.gif'", dir + "/missing/x.gif", ""},
-      {"litface --rgb '" + dir + "/missing/x.rgb'", dir + "/missing/x.rgb", ""},
-      // A file-size limit (in blocks of 512 bytes) makes the writes fail part way through.
-      {"litface --gif '" + dir + "/big.gif'", dir + "/big.gif", "trap '' XFSZ; ulimit -f 40;"},
-      {"litface --frames 2 --png '" + dir + "/pngs'", dir + "/pngs/litface_0000.png",
-       "trap '' XFSZ; ulimit -f 1;"},
-      {"litface --frames 40 --rgb '" + dir + "/big.rgb'", dir + "/big.rgb", "trap '' XFSZ; ulimit -f 100;"},
+      {"litface --png '" + blocker + "/frames'", blocker + "/frames", "", "Not a directory"},
+      {"litface --png '" + blocker + "'", blocker, "", "not a directory", true},
+      {"litface --gif '" + dir + "/missing/x.gif'", dir + "/missing/x.gif", "", "No such file or directory"},
+      {"litface --rgb '" + dir + "/missing/x.rgb'", dir + "/missing/x.rgb", "", "No such file or directory"},
+      {"litface --gif '" + dir + "'", dir, "", "Is a directory", true},
+      // A file-size limit (in blocks of 512 bytes) makes the writes fail part way
+      // through; libpng's own report of it goes into the one line.
+      {"litface --gif '" + dir + "/big.gif'", dir + "/big.gif", "trap '' XFSZ; ulimit -f 40;", "File too large"},
+      {"litface --frames 2 --png '" + dir + "/pngs'", dir + "/pngs/litface_0000.png", "trap '' XFSZ; ulimit -f 1;",
+       "File too large"},
+      {"litface --frames 40 --rgb '" + dir + "/big.rgb'", dir + "/big.rgb", "trap '' XFSZ; ulimit -f 100;",
+       "File too large"},
   };
   for (const Case& c : cases) {
     const Result r = Facecap(c.args, c.prefix);
-    EXPECT_NE(r.status, 0) << c.args;
-    EXPECT_NE(r.err.find(c.path), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(Lines(r.err), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("facecap: " + c.path + ": ", 0), 0u) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.cause.size() - 1), c.cause + "\n") << c.args << ": " << r.err;
     struct stat st;
     if (c.existedBefore) {
-      EXPECT_EQ(Slurp(c.path), "x") << c.path << " changed";
+      EXPECT_EQ(stat(c.path.c_str(), &st), 0) << c.path << " went";
     } else {
       EXPECT_NE(stat(c.path.c_str(), &st), 0) << c.path << " left behind";
     }
   }
-  // Nor any temporary file.
-  const Result listing = Facecap("--help", "ls -a '" + dir + "' >&2; true ||");
-  EXPECT_EQ(listing.err.find(".part"), std::string::npos) << listing.err;
+  EXPECT_EQ(Slurp(blocker), "x");
+  EXPECT_EQ(Temporaries(dir) + Temporaries(dir + "/pngs"), 0);
+}
+
+// SIGINT, SIGTERM and SIGHUP end a long capture as they end any process,
+// with none of its temporary files left; a signal ignored from the start
+// stays ignored.
+TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
+  struct Case {
+    int signal;
+    bool ignoredFromTheStart;
+  };
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+    const std::string dir = FreshDir("signals");
+    const std::string gif = dir + "/u.gif", rgb = dir + "/u.rgb", pngs = dir + "/pngs";
+    const char* argv[] = {MASK13_FACECAP, "litface", "--frames", "100000000", "--gif", gif.c_str(),
+                          "--rgb", rgb.c_str(), "--png", pngs.c_str(), nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t set;
+    sigemptyset(&set);
+    posix_spawnattr_setsigmask(&attr, &set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+      if (!(c.ignoredFromTheStart && s == c.signal)) sigaddset(&set, s);
+    posix_spawnattr_setsigdefault(&attr, &set);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    if (c.ignoredFromTheStart) sigaction(c.signal, &ignore, &before);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, &attr, const_cast<char**>(argv), environ);
+    if (c.ignoredFromTheStart) sigaction(c.signal, &before, nullptr);
+    posix_spawnattr_destroy(&attr);
+    ASSERT_EQ(spawned, 0);
+    // Under way: the GIF's and the RGB file's temporary files are there, and a few PNGs.
+    for (int wait = 0; wait < 1000 && (Temporaries(dir) < 2 || Entries(pngs).size() < 3); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Temporaries(dir), 2);
+    kill(pid, c.signal);
+    int status = 0;
+    if (c.ignoredFromTheStart) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "an ignored signal ended the run";
+      kill(pid, SIGTERM);
+    }
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int expected = c.ignoredFromTheStart ? SIGTERM : c.signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << strsignal(c.signal) << ": " << status;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"pngs"}) << strsignal(c.signal);
+    EXPECT_EQ(Temporaries(pngs), 0) << strsignal(c.signal);
+    system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+// Every memory limit from too little to start the process to enough for the
+// whole capture: each run either loads no further than the dynamic loader,
+// or writes everything, or gives one line and status 1 with nothing left
+// behind; never a crash. The sanitizers' allocators reserve far more address
+// space than any of these limits.
+TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the address sanitizer";
+#endif
+#endif
+  const std::string dir = FreshDir("memory");
+  std::vector<std::string> outcomes;
+  bool written = false;
+  for (int kib = 6000; kib <= 64000 && !written; kib += 100) {
+    system(("rm -rf '" + dir + "'/* '" + dir + "'/.f*").c_str());
+    const Result r = Facecap("litface --frames 4 --hashes --gif '" + dir + "/u.gif' --rgb '" + dir +
+                                 "/u.rgb' --png '" + dir + "/pngs' > '" + dir + "/hashes'",
+                             "ulimit -v " + std::to_string(kib) + ";");
+    const std::string at = "ulimit -v " + std::to_string(kib) + ": " + r.err;
+    if (r.status == 127) {
+      EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos) << at;
+      continue;
+    }
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << at << " status " << r.status;
+    if (r.status == 0) {
+      written = true;
+      EXPECT_EQ(r.err, "") << at;
+      EXPECT_EQ(Slurp(dir + "/u.rgb").size(), 4u * 192000) << at;
+      EXPECT_EQ(Lines(Slurp(dir + "/hashes")), 4) << at;
+      continue;
+    }
+    EXPECT_EQ(Lines(r.err), 1) << at;
+    EXPECT_EQ(r.err.rfind("facecap: out of memory while ", 0), 0u) << at;
+    const std::string outcome = r.err.substr(0, r.err.find(' ', 30));  // "... while running" or "... while writing"
+    if (std::find(outcomes.begin(), outcomes.end(), outcome) == outcomes.end()) outcomes.push_back(outcome);
+    struct stat st;
+    EXPECT_NE(stat((dir + "/u.gif").c_str(), &st), 0) << at;
+    EXPECT_NE(stat((dir + "/u.rgb").c_str(), &st), 0) << at;
+    EXPECT_EQ(Temporaries(dir) + Temporaries(dir + "/pngs"), 0) << at;
+  }
+  EXPECT_TRUE(written) << "no limit up to 64 MB let the capture through";
+  // Memory ran out both in the program's own start and in writing the outputs.
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"facecap: out of memory while running",
+                                                "facecap: out of memory while writing"}));
 }
 
 }  // namespace

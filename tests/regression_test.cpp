@@ -36,6 +36,7 @@ TEST_P(Regression, CycleMatchesTheRecordedFrames) {
       firstChange = std::string(GetParam()) + "_changed_" + std::to_string(k) + ".png";
       capture::WritePng(firstChange, screen, dac, error);
     }
+    return true;
   });
   if (golden.empty()) {
     std::ofstream candidate(std::string(GetParam()) + ".sha256.new");
@@ -57,6 +58,7 @@ TEST(Regression, CycleRepeatsAfter360Frames) {
     std::vector<std::string> hashes;
     headless::Run(*FindProgram(name), 362, [&](int, const uint8_t* s, const uint8_t*) {
       hashes.push_back(capture::Sha256Hex(s, kFrameBytes));
+      return true;
     });
     EXPECT_EQ(hashes[360], hashes[0]) << name;
     EXPECT_EQ(hashes[361], hashes[1]) << name;

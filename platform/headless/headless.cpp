@@ -12,9 +12,11 @@ RunResult Run(const ProgramDesc& program, int frames, const FrameSink& sink, hos
   RunResult result;
   if (StartProgram(program)) {
     const int wanted = frames < 1 ? 1 : frames;
-    for (; result.frames < wanted; ++result.frames) {
+    while (result.frames < wanted) {
       RunFrame(program);
-      if (sink) sink(result.frames, host::Screen(), host::Dac());
+      const bool more = !sink || sink(result.frames, host::Screen(), host::Dac());
+      ++result.frames;
+      if (!more) break;
     }
     EndProgram(program);
   }

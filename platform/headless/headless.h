@@ -13,8 +13,9 @@
 namespace mask13::headless {
 
 // Called once per frame after the frame is shown, with the frame's number
-// (0 for the first) and the machine's screen and DAC.
-using FrameSink = std::function<void(int frame, const uint8_t* screen, const uint8_t* dac)>;
+// (0 for the first) and the machine's screen and DAC. False ends the run after
+// this frame, as a keystroke would.
+using FrameSink = std::function<bool(int frame, const uint8_t* screen, const uint8_t* dac)>;
 
 struct RunResult {
   int frames = 0;        // frames shown
@@ -25,7 +26,8 @@ struct RunResult {
 };
 
 // Runs the program until `frames` frames have been shown (at least one, as a
-// key waiting at the start still lets one frame through), then ends it.
+// key waiting at the start still lets one frame through) or the sink asks to
+// stop, then ends it.
 RunResult Run(const ProgramDesc& program, int frames, const FrameSink& sink = {},
               host::Faults faults = {});
 

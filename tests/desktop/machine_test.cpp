@@ -62,6 +62,7 @@ std::vector<std::string> HeadlessHashes(const ProgramDesc& desc, int frames, std
   std::vector<std::string> hashes;
   const headless::RunResult r = headless::Run(desc, frames, [&](int, const uint8_t* screen, const uint8_t*) {
     hashes.push_back(capture::Sha256Hex(screen, kFrameBytes));
+    return true;
   });
   if (out) *out = r.out;
   return hashes;

@@ -22,6 +22,7 @@ const Reference& ReferenceOf(const std::string& name) {
         *FindProgram(name.c_str()), kCycleFrames, [&](int, const uint8_t* screen, const uint8_t* dac) {
           ref->frames.emplace_back(kFrameBytes * 3);
           capture::ToRgb(screen, dac, ref->frames.back().data());
+          return true;
         });
     ref->exitText = r.out;
   }

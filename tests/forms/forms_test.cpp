@@ -308,7 +308,10 @@ TEST_P(CycleForms, EveryFrameEqualsTheFrameOfTheLiteralForms) {
   const ProgramDesc& desc = *GetParam();
   std::vector<std::vector<uint8_t>> engine, literal;
   auto keep = [](std::vector<std::vector<uint8_t>>& into) {
-    return [&into](int, const uint8_t* screen, const uint8_t*) { into.emplace_back(screen, screen + kFrameBytes); };
+    return [&into](int, const uint8_t* screen, const uint8_t*) {
+      into.emplace_back(screen, screen + kFrameBytes);
+      return true;
+    };
   };
   headless::Run(desc, kCycleFrames, keep(engine));
   headless::Run(oracle::LiteralProgram(desc), kCycleFrames, keep(literal));

@@ -61,6 +61,7 @@ TEST_P(Soak, AMillionFramesRepeatTheFirstCycleInSteadyMemory) {
       peakSettled = StatusKiB("VmHWM:");
       residentSettled = StatusKiB("VmRSS:");
     }
+    return true;
   };
   const headless::RunResult run = headless::Run(*GetParam(), kFrames, sink);
   const long peakEnd = StatusKiB("VmHWM:"), residentEnd = StatusKiB("VmRSS:");

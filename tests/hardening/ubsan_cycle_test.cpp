@@ -31,7 +31,10 @@ class UndefinedBehaviour : public ::testing::TestWithParam<const ProgramDesc*> {
 TEST_P(UndefinedBehaviour, NoneInTheWholeCycle) {
   int framesSeen = 0;
   const headless::RunResult run =
-      headless::Run(*GetParam(), kCycleFrames, [&](int, const uint8_t*, const uint8_t*) { ++framesSeen; });
+      headless::Run(*GetParam(), kCycleFrames, [&](int, const uint8_t*, const uint8_t*) {
+        ++framesSeen;
+        return true;
+      });
   EXPECT_EQ(run.frames, kCycleFrames);
   EXPECT_EQ(framesSeen, kCycleFrames);
   EXPECT_EQ(run.status, 0);

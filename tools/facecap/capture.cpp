@@ -3,10 +3,10 @@
 #include <cgif.h>
 #include <openssl/evp.h>
 #include <png.h>
-#include <unistd.h>
+#include <stdlib.h>
+#include <string.h>
 
-#include <cerrno>
-#include <cstring>
+#include <new>
 #include <vector>
 
 
@@ -15,7 +15,8 @@ namespace mask13::capture {
 std::string Sha256Hex(const uint8_t* data, size_t size) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
+  // SHA-256 is always there; a digest fails only for want of memory.
+  if (!EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr)) throw std::bad_alloc();
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned i = 0; i < length; ++i) {
@@ -37,28 +38,81 @@ void ToRgb(const uint8_t* frame, const uint8_t* dac6, uint8_t* rgb) {
 
 namespace {
 
-std::string TempName(const std::string& path) { return path + ".part" + std::to_string(getpid()); }
+std::string OutOfMemory(const std::string& name) { return "out of memory while writing " + name; }
 
-std::string Why(const std::string& path, const char* what) {
-  return path + ": " + what + (errno ? std::string(": ") + strerror(errno) : std::string());
+// cgif 0.3 uses its allocations unchecked and crashes when one fails. Before
+// each call into it, a block well above what it takes at once for a 320 x 200
+// frame (under 1 MB: the frame queue and the LZW tables) is allocated and
+// given back, so that it never meets a failing allocation; when the block
+// cannot be had, the output runs out of memory on this side of the call.
+constexpr size_t kCgifHeadroom = size_t(2) << 20;
+void* volatile headroom;  // volatile: the allocation is not optimised away
+
+bool CgifHasRoom() {
+  headroom = malloc(kCgifHeadroom);
+  if (!headroom) return false;
+  free(headroom);
+  headroom = nullptr;
+  return true;
 }
+
+// libpng's view of one PNG being written: its writes go to the output, its
+// allocations are watched, its errors are kept for the one line.
+struct PngWrite {
+  Output* out;
+  std::string* error;
+  bool writeFailed = false;
+  bool outOfMemory = false;
+  char message[128] = "";
+};
+
+PngWrite& Of(png_structp png) { return *static_cast<PngWrite*>(png_get_io_ptr(png)); }
+
+void PngError(png_structp png, png_const_charp message) {
+  PngWrite& w = *static_cast<PngWrite*>(png_get_error_ptr(png));
+  snprintf(w.message, sizeof w.message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}  // nothing a valid write can cause
+
+png_voidp PngMalloc(png_structp png, png_alloc_size_t size) {
+  void* p = malloc(size);
+  if (!p) static_cast<PngWrite*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return p;
+}
+
+void PngFree(png_structp, png_voidp p) { free(p); }
+
+void PngPut(png_structp png, png_bytep data, size_t size) {
+  PngWrite& w = Of(png);
+  bool written = false;
+  try {
+    written = w.out->Write(data, size, *w.error);
+  } catch (const std::bad_alloc&) {
+    w.outOfMemory = true;
+  }
+  if (!written) {
+    w.writeFailed = !w.outOfMemory;
+    png_error(png, "write failed");
+  }
+}
+
+void PngFlush(png_structp) {}
 
 }  // namespace
 
 bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error) {
-  const std::string temp = TempName(path);
-  errno = 0;
-  FILE* file = fopen(temp.c_str(), "wb");
-  if (!file) {
-    error = Why(path, "cannot create");
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  Output out(path);
+  if (!out.Open(error)) return false;
+  PngWrite w{&out, &error};
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &w, PngError, PngWarning, &w, PngMalloc,
+                                              PngFree);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool ok = png && info;  // survives the longjmp
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports write errors by longjmp
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports every failure by longjmp
   if (ok) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &w, PngPut, PngFlush);
     png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
@@ -69,27 +123,51 @@ bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6
     for (int y = 0; y < kFrameHeight; ++y) png_write_row(png, const_cast<uint8_t*>(frame + y * kFrameWidth));
     png_write_end(png, info);
   }
+  const bool created = png && info;
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  errno = 0;
-  if (fclose(file) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
-  error = Why(path, "cannot write");
-  unlink(temp.c_str());
+  if (ok) return out.Finish(error);
+  // The write's own error is set already; otherwise memory, or what libpng said.
+  if (!w.writeFailed) error = !created || w.outOfMemory ? OutOfMemory(out.Name())
+                                                        : out.Name() + ": cannot write: libpng: " + w.message;
   return false;
 }
 
 GifWriter::~GifWriter() { Abandon(); }
 
-void GifWriter::Abandon() {
-  if (gif_) cgif_close(static_cast<CGIF*>(gif_));
-  gif_ = nullptr;
-  if (!temp_.empty()) unlink(temp_.c_str());
-  temp_.clear();
+int GifWriter::Put(void* self, const uint8_t* data, size_t size) {
+  GifWriter& g = *static_cast<GifWriter*>(self);
+  if (g.writeFailed_ || g.outOfMemory_ || !g.out_.IsOpen()) return -1;  // one failure is enough
+  try {
+    if (g.out_.Write(data, size, g.writeError_)) return 0;
+    g.writeFailed_ = true;
+  } catch (const std::bad_alloc&) {
+    g.outOfMemory_ = true;
+  }
+  return -1;
 }
 
-bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error) {
+bool GifWriter::Failed(int result, std::string& error) {
+  error = writeFailed_                                          ? writeError_
+          : outOfMemory_ || result == CGIF_EALLOC || !gif_     ? OutOfMemory(out_.Name())
+                                                                : out_.Name() + ": cannot write: cgif error " +
+                                                                     std::to_string(result);
+  Abandon();
+  return false;
+}
+
+void GifWriter::Abandon() {
+  if (gif_) {
+    out_.Abandon();  // the frames still queued go nowhere
+    // Without room cgif would crash in its clean-up; its memory is left to the process's end.
+    if (CgifHasRoom()) cgif_close(static_cast<CGIF*>(gif_));
+    gif_ = nullptr;
+  }
+  out_.Abandon();
+}
+
+bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error) try {
   if (!gif_) {
-    temp_ = TempName(path_);
+    if (!out_.Open(error)) return false;
     // Entries of equal colour become one: the effect's 255 entries hold 127
     // colours, and one index per colour keeps LZW's strings the same wherever
     // the colour recurs. Every pixel keeps its colour exactly.
@@ -105,7 +183,8 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     pixels_.resize(kFrameBytes);
     CGIF_Config config = {};
     config.pGlobalPalette = palette_;
-    config.path = temp_.c_str();
+    config.pWriteFn = Put;
+    config.pContext = this;
     config.attrFlags = CGIF_ATTR_IS_ANIMATED;
     config.width = kFrameWidth;
     config.height = kFrameHeight;
@@ -113,14 +192,8 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
     // the pixels that equal the frame before with it, and they stay as they were.
     config.numGlobalPaletteEntries = uint16_t(colours_);
     config.numLoops = CGIF_INFINITE_LOOP;
-    errno = 0;
-    gif_ = cgif_newgif(&config);
-    if (!gif_) {
-      error = Why(path_, "cannot create");
-      unlink(temp_.c_str());
-      temp_.clear();
-      return false;
-    }
+    if (CgifHasRoom()) gif_ = cgif_newgif(&config);
+    if (!gif_) return Failed(CGIF_EALLOC, error);
   }
   for (int p = 0; p < kFrameBytes; ++p) pixels_[p] = index_[frame[p]];
   CGIF_FrameConfig fc = {};
@@ -159,30 +232,24 @@ bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, s
   }
   shown_ = pixels_;
   fc.delay = delay;
-  errno = 0;
-  if (cgif_addframe(static_cast<CGIF*>(gif_), &fc) != CGIF_OK) {
-    error = Why(path_, "cannot write");
-    Abandon();
-    return false;
-  }
-  return true;
+  if (!CgifHasRoom()) return Failed(CGIF_EALLOC, error);
+  const int added = cgif_addframe(static_cast<CGIF*>(gif_), &fc);
+  return added == CGIF_OK || Failed(added, error);
+} catch (const std::bad_alloc&) {
+  outOfMemory_ = true;
+  return Failed(CGIF_EALLOC, error);
 }
 
 bool GifWriter::Finish(std::string& error) {
   if (!gif_) {
-    error = path_ + ": no frames";
+    error = out_.Name() + ": no frames";
     return false;
   }
-  errno = 0;
+  if (!CgifHasRoom()) return Failed(CGIF_EALLOC, error);
   const int closed = cgif_close(static_cast<CGIF*>(gif_));
   gif_ = nullptr;
-  if (closed != CGIF_OK || rename(temp_.c_str(), path_.c_str()) != 0) {
-    error = Why(path_, "cannot write");
-    Abandon();
-    return false;
-  }
-  temp_.clear();
-  return true;
+  if (closed != CGIF_OK) return Failed(closed, error);
+  return out_.Finish(error);
 }
 
 }  // namespace mask13::capture

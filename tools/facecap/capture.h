@@ -1,6 +1,6 @@
 // What facecap makes of a run: frame hashes, indexed PNGs, an animated GIF
-// and raw RGB frames. Every file writer goes through a temporary name and
-// renames at the end, so a failed write leaves nothing that looks complete.
+// and raw RGB frames. Every writer goes through an Output, so a failed write
+// leaves nothing under the output's name that looks complete.
 #pragma once
 #include <stdint.h>
 #include <stdio.h>
@@ -11,15 +11,17 @@
 
 #include "engine/driver.h"
 #include "engine/frame.h"
+#include "tools/facecap/output.h"
 
 namespace mask13::capture {
 
-
+// Throws std::bad_alloc when the digest cannot get the memory it needs.
 std::string Sha256Hex(const uint8_t* data, size_t size);
 
 void WidenPalette(const uint8_t* dac6, uint8_t* rgb8);  // 768 bytes each
 
-// One 8-bit indexed PNG of a frame. False with `error` set when it cannot be written.
+// One 8-bit indexed PNG of a frame. False with `error` set when it cannot be
+// written: the output and the cause, or "out of memory while writing PATH".
 bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error);
 
 // The frame expanded to RGB24 through the palette, 192,000 bytes.
@@ -31,19 +33,25 @@ constexpr uint16_t GifDelay(int j) { return uint16_t((20 * (j + 1)) / 7 - (20 * 
 
 class GifWriter {
  public:
-  explicit GifWriter(std::string path) : path_(std::move(path)) {}
+  explicit GifWriter(std::string path) : out_(std::move(path)) {}
   ~GifWriter();
-  // The first frame fixes the palette; later frames store only the window that
-  // changed, its unchanged pixels transparent where the palette leaves an
-  // index free for it, unless their own index makes a longer run.
+  // The first frame opens the output and fixes the palette; later frames store
+  // only the window that changed, its unchanged pixels transparent where the
+  // palette leaves an index free for it, unless their own index makes a longer
+  // run. False with `error` set, as WritePng sets it, at the first failure;
+  // the output is abandoned then.
   bool Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error);
-  // Completes the file under its real name.
+  // Completes the file under its name.
   bool Finish(std::string& error);
 
  private:
+  static int Put(void* self, const uint8_t* data, size_t size);  // cgif's writes
+  bool Failed(int result, std::string& error);
   void Abandon();
-  std::string path_;
-  std::string temp_;
+  Output out_;
+  std::string writeError_;   // the first failed write's
+  bool writeFailed_ = false;
+  bool outOfMemory_ = false;
   void* gif_ = nullptr;
   uint8_t palette_[768] = {};   // the distinct colours of the first frame's palette
   int colours_ = 0;

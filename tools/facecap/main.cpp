@@ -2,10 +2,14 @@
 // frames showed. The program goes through its own start-up and frame loop;
 // the retrace wait returns at once and no keystroke ever waits.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,23 +21,27 @@ using namespace mask13;
 
 namespace {
 
+constexpr long long kMaxFrames = 100000000;
+constexpr long long kMaxStart = 100000000;
+
 const char kUsage[] =
     "usage: facecap PROGRAM [--frames N] [--start K] [--hashes] [--png DIR] [--gif FILE] [--rgb -|FILE]\n"
     "  PROGRAM     envface, litface or depthface\n"
-    "  --frames N  frames to write, from frame K on (default 360, one cycle of the angles)\n"
-    "  --start K   first frame to write; frame 0 is drawn at angles 0 (default 0)\n"
+    "  --frames N  frames to write, 1 to 100000000, from frame K on (default 360, one cycle of the angles)\n"
+    "  --start K   first frame to write, 0 to 100000000; frame 0 is drawn at angles 0 (default 0)\n"
     "  --hashes    one line per frame on standard output: 'k <sha256 of the 64,000-byte screen>'\n"
-    "  --png DIR   one 8-bit indexed PNG per frame, DIR/PROGRAM_kkkk.png\n"
+    "  --png DIR   one 8-bit indexed PNG per frame, DIR/PROGRAM_kkkk.png, with as many digits\n"
+    "              as the last frame's number needs (at least 4)\n"
     "  --gif FILE  an animated GIF at the original speed (every second frame, 35 per second)\n"
     "  --rgb -     raw RGB24 frames, 320 x 200, on standard output (or into FILE)\n"
-    "With no output named, --hashes is assumed.\n";
+    "With no output named, --hashes is assumed. Each option may be given once.\n";
 
-int Usage(const char* problem) {
-  fprintf(stderr, "facecap: %s\n%s", problem, kUsage);
+int Usage(const std::string& problem) {
+  fprintf(stderr, "facecap: %s\n%s", problem.c_str(), kUsage);
   return 2;
 }
 
-bool ParseCount(const char* text, long long max, long long& value) {
+bool ParseCount(const char* text, long long min, long long max, long long& value) {
   if (!*text) return false;
   value = 0;
   for (const char* c = text; *c; ++c) {
@@ -41,101 +49,188 @@ bool ParseCount(const char* text, long long max, long long& value) {
     value = value * 10 + (*c - '0');
     if (value > max) return false;
   }
+  return value >= min;
+}
+
+struct Options {
+  const ProgramDesc* program = nullptr;
+  long long frames = kCycleFrames, start = 0;
+  bool hashes = false;
+  std::string pngDir, gifPath, rgbPath;
+};
+
+// An output as the command line named it, for the check that no two share a file.
+struct Named {
+  std::string option;  // "--gif FILE" as it reads in a message
+  std::string path;    // "-" for standard output
+};
+
+// -1 when the arguments are good; otherwise the exit status, the message given.
+int Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i)
+    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+      fputs(kUsage, stdout);
+      return fflush(stdout) == 0 ? 0 : 1;
+    }
+  if (argc < 2) return Usage("no program named");
+  o.program = FindProgram(argv[1]);
+  if (!o.program) return Usage(std::string("unknown program '") + argv[1] + "'");
+
+  std::vector<std::string> seen;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool known = arg == "--hashes" || arg == "--frames" || arg == "--start" || arg == "--png" ||
+                       arg == "--gif" || arg == "--rgb";
+    if (!known) return Usage("unknown argument '" + arg + "'");
+    for (const std::string& s : seen)
+      if (s == arg) return Usage(arg + " given twice");
+    seen.push_back(arg);
+    if (arg == "--hashes") {
+      o.hashes = true;
+      continue;
+    }
+    const char* value = i + 1 < argc ? argv[++i] : nullptr;
+    if (arg == "--frames" || arg == "--start") {
+      const bool frames = arg == "--frames";
+      const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
+      const std::string range = std::to_string(min) + " to " + std::to_string(max);
+      if (!value) return Usage(arg + " needs a whole number from " + range);
+      if (!ParseCount(value, min, max, frames ? o.frames : o.start))
+        return Usage(arg + " needs a whole number from " + range + ", not '" + value + "'");
+      continue;
+    }
+    if (!value || !*value) return Usage(arg + " needs a path");
+    const std::string path = value;
+    // A value that looks like an option is one that lost its own value.
+    if (path[0] == '-' && !(arg == "--rgb" && path == "-"))
+      return Usage(arg + " needs a path, not '" + path + "' (for a file of that name, write ./" + path + ")");
+    (arg == "--png" ? o.pngDir : arg == "--gif" ? o.gifPath : o.rgbPath) = path;
+  }
+  if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
+
+  std::vector<Named> named;
+  if (o.hashes) named.push_back({"--hashes (standard output)", "-"});
+  if (!o.pngDir.empty()) named.push_back({"--png " + o.pngDir, o.pngDir});
+  if (!o.gifPath.empty()) named.push_back({"--gif " + o.gifPath, o.gifPath});
+  if (!o.rgbPath.empty()) named.push_back({"--rgb " + o.rgbPath, o.rgbPath});
+  for (size_t a = 0; a < named.size(); ++a)
+    for (size_t b = a + 1; b < named.size(); ++b)
+      if (named[a].path == named[b].path || capture::SameFile(named[a].path, named[b].path))
+        return Usage(named[a].option + " and " + named[b].option + " write to the same file");
+  return -1;
+}
+
+// Standard input, output and error that were closed stay unusable, but their
+// numbers are taken, so that no output file is opened under them and written
+// as though it were one of them.
+void HoldStandardNumbers() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = open("/dev/null", O_RDONLY);
+      if (held >= 0 && held != fd) close(held);
+    }
+}
+
+int Capture(const Options& o) {
+  const ProgramDesc& program = *o.program;
+  std::string error;
+  if (!o.pngDir.empty()) {
+    if (mkdir(o.pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
+      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", o.pngDir.c_str(), strerror(errno));
+      return 1;
+    }
+    struct stat st;
+    if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      fprintf(stderr, "facecap: %s: not a directory\n", o.pngDir.c_str());
+      return 1;
+    }
+  }
+  capture::Output hashes("-");
+  capture::Output rgb(o.rgbPath);
+  if ((o.hashes && !hashes.Open(error)) || (!o.rgbPath.empty() && !rgb.Open(error))) {
+    fprintf(stderr, "facecap: %s\n", error.c_str());
+    return 1;
+  }
+  capture::GifWriter gif(o.gifPath);
+
+  // PNG names sort in frame order: as many digits as the last frame's number has, at least 4.
+  const long long last = o.start + o.frames - 1;
+  int digits = 4;
+  for (long long limit = 10000; last >= limit; limit *= 10) ++digits;
+  // Every record and block that a frame reads is back where start-up left it
+  // after each whole cycle of the angles, so a far start runs only the frames
+  // after the last whole cycle before it.
+  const long long skipped = o.start % kCycleFrames;
+  std::vector<uint8_t> rgbFrame(o.rgbPath.empty() ? 0 : kFrameBytes * 3);
+  std::string line, pngPath;
+  const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
+    if (k < skipped) return true;
+    const long long j = k - skipped;  // the j-th frame written
+    const long long n = o.start + j;  // its number
+    if (o.hashes) {
+      line = std::to_string(n) + " " + capture::Sha256Hex(screen, kFrameBytes) + "\n";
+      if (!hashes.Write(line.data(), line.size(), error)) return false;
+    }
+    if (!o.pngDir.empty()) {
+      char name[64];
+      snprintf(name, sizeof name, "/%s_%0*lld.png", program.name, digits, n);
+      pngPath = o.pngDir + name;
+      if (!capture::WritePng(pngPath, screen, dac, error)) return false;
+    }
+    if (!o.gifPath.empty() && j % 2 == 0 && !gif.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
+      return false;
+    if (!o.rgbPath.empty()) {
+      capture::ToRgb(screen, dac, rgbFrame.data());
+      if (!rgb.Write(rgbFrame.data(), rgbFrame.size(), error)) return false;
+    }
+    return true;
+  };
+  const headless::RunResult run = headless::Run(program, int(skipped + o.frames), sink);
+  if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
+
+  if (error.empty() && !o.gifPath.empty()) gif.Finish(error);
+  if (error.empty() && !o.rgbPath.empty()) rgb.Finish(error);
+  if (!error.empty()) {
+    fprintf(stderr, "facecap: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Whether there is room to begin. With less, the C++ runtime may have been
+// refused even the reserve it keeps for reporting exceptions, and a failed
+// allocation would end the process instead of reaching the report below.
+bool RoomToStart() {
+  static void* volatile room;  // volatile: the allocation is not optimised away
+  room = malloc(size_t(1) << 20);
+  if (!room) return false;
+  free(room);
+  room = nullptr;
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage("no program named");
-  if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
-    fputs(kUsage, stdout);
-    return 0;
-  }
-  const ProgramDesc* program = FindProgram(argv[1]);
-  if (!program) return Usage((std::string("unknown program '") + argv[1] + "'").c_str());
-
-  long long frames = kCycleFrames, start = 0;
-  bool hashes = false;
-  std::string pngDir, gifPath, rgbPath;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--hashes") {
-      hashes = true;
-    } else if (arg == "--frames" || arg == "--start") {
-      if (!hasValue) return Usage((arg + " needs a number").c_str());
-      long long& target = arg == "--frames" ? frames : start;
-      if (!ParseCount(argv[++i], 100000000, target)) return Usage((arg + " needs a whole number").c_str());
-    } else if (arg == "--png" || arg == "--gif" || arg == "--rgb") {
-      if (!hasValue || !*argv[i + 1]) return Usage((arg + " needs a path").c_str());
-      (arg == "--png" ? pngDir : arg == "--gif" ? gifPath : rgbPath) = argv[++i];
-    } else {
-      return Usage(("unknown argument '" + arg + "'").c_str());
-    }
-  }
-  if (frames < 1) return Usage("--frames must be at least 1");
-  if (!hashes && pngDir.empty() && gifPath.empty() && rgbPath.empty()) hashes = true;
-  if (hashes && rgbPath == "-") return Usage("--hashes and --rgb - both want standard output");
-
-  if (!pngDir.empty()) {
-    errno = 0;
-    if (mkdir(pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", pngDir.c_str(), strerror(errno));
-      return 1;
-    }
-    struct stat st;
-    if (stat(pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      fprintf(stderr, "facecap: %s: not a directory\n", pngDir.c_str());
-      return 1;
-    }
-  }
-  FILE* rgb = nullptr;
-  std::string rgbTemp;
-  if (rgbPath == "-") {
-    rgb = stdout;
-  } else if (!rgbPath.empty()) {
-    rgbTemp = rgbPath + ".part";
-    rgb = fopen(rgbTemp.c_str(), "wb");
-    if (!rgb) {
-      fprintf(stderr, "facecap: %s: cannot create: %s\n", rgbPath.c_str(), strerror(errno));
-      return 1;
-    }
-  }
-
-  capture::GifWriter gif(gifPath);
-  std::string error;
-  std::vector<uint8_t> rgbFrame(kFrameBytes * 3);
-  const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
-    if (k < start || !error.empty()) return;
-    if (hashes) printf("%d %s\n", k, capture::Sha256Hex(screen, kFrameBytes).c_str());
-    if (!pngDir.empty()) {
-      char name[64];
-      snprintf(name, sizeof name, "/%s_%04d.png", program->name, k);
-      capture::WritePng(pngDir + name, screen, dac, error);
-    }
-    const int j = int(k - start);
-    if (!gifPath.empty() && j % 2 == 0) gif.Add(screen, dac, capture::GifDelay(j / 2), error);
-    if (rgb) {
-      capture::ToRgb(screen, dac, rgbFrame.data());
-      if (fwrite(rgbFrame.data(), 1, rgbFrame.size(), rgb) != rgbFrame.size())
-        error = (rgbPath == "-" ? std::string("standard output") : rgbPath) + ": cannot write: " +
-                strerror(errno);
-    }
-  };
-  headless::Run(*program, int(start + frames), sink);
-
-  if (error.empty() && !gifPath.empty()) gif.Finish(error);
-  if (rgb && rgb != stdout) {
-    if (fclose(rgb) != 0 && error.empty()) error = rgbPath + ": cannot write: " + strerror(errno);
-    if (error.empty() && rename(rgbTemp.c_str(), rgbPath.c_str()) != 0)
-      error = rgbPath + ": cannot write: " + strerror(errno);
-    if (!error.empty()) remove(rgbTemp.c_str());
-  }
-  if (fflush(stdout) != 0 && error.empty()) error = std::string("standard output: ") + strerror(errno);
-  if (!error.empty()) {
-    fprintf(stderr, "facecap: %s\n", error.c_str());
+  // Made now, while there is memory for it.
+  char outOfMemory[96] = "facecap: out of memory\n";
+  if (const ProgramDesc* named = argc > 1 ? FindProgram(argv[1]) : nullptr)
+    snprintf(outOfMemory, sizeof outOfMemory, "facecap: out of memory while running %s\n", named->name);
+  if (!RoomToStart()) {
+    fputs(outOfMemory, stderr);
     return 1;
   }
-  return 0;
+  try {
+    Options options;
+    const int refused = Parse(argc, argv, options);
+    if (refused >= 0) return refused;
+    HoldStandardNumbers();
+    capture::RemoveTemporariesOnSignals();
+    return Capture(options);
+  } catch (const std::bad_alloc&) {
+    // Every output has been abandoned on the way out here.
+    capture::RemoveTemporaries();
+    fputs(outOfMemory, stderr);
+    return 1;
+  }
 }

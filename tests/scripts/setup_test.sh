@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# scripts/setup.sh where it cannot go ahead, without ever installing or
+# removing a package: a stand-in dpkg-query reports ffmpeg missing, and an
+# apt-get wrapper lets only apt-get update and the dry runs through.
+#   setup_test.sh without-root   as a user without root, with no sudo and with a sudo that refuses
+#   setup_test.sh apt-busy       as root, while another program holds apt's locks (needs root)
+# Exit status 77: the case cannot run here.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+setup="$root/scripts/setup.sh"
+work=$(mktemp -d)
+holder=
+cleanup() {
+  local status=$?
+  if [[ -n $holder ]]; then
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+mkdir -m 755 "$work/bin" "$work/refusing-sudo"
+mkdir -m 777 "$work/calls"
+
+cat >"$work/bin/dpkg-query" <<'STUB'
+#!/bin/sh
+for last; do :; done
+[ "$last" = ffmpeg ] && exit 1
+printf 'install ok installed'
+STUB
+cat >"$work/bin/apt-get" <<STUB
+#!/bin/sh
+case " \$* " in
+  *" update "*|*" -s "*|*" --print-uris "*) exec /usr/bin/apt-get "\$@" ;;
+esac
+echo "apt-get \$*" >> "$work/calls/apt-get"
+exit 100
+STUB
+# sudo as it answers a user who may not use it without a password, and no terminal to ask on.
+cat >"$work/refusing-sudo/sudo" <<STUB
+#!/bin/sh
+echo "sudo \$*" >> "$work/calls/sudo"
+echo "sudo: a password is required" >&2
+exit 1
+STUB
+chmod 755 "$work/bin/"* "$work/refusing-sudo/sudo"
+
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [[ "$2" != "$3" ]]; then
+    printf 'FAILED: %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+case "${1:-}" in
+  without-root)
+    as_user=()
+    if ((EUID == 0)); then
+      command -v setpriv >/dev/null || { echo "skipped: setpriv is needed to run as nobody"; exit 77; }
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    want="scripts/setup.sh: installing needs root, or sudo with the right to use it; missing Debian packages: ffmpeg"
+    for path in "$work/bin" "$work/refusing-sudo:$work/bin"; do
+      status=0
+      "${as_user[@]}" env -i PATH="$path" /bin/bash "$setup" >"$work/out" 2>"$work/err" </dev/null || status=$?
+      check "status with PATH=$path" 1 "$status"
+      check "standard error with PATH=$path" "$want" "$(cat "$work/err")"
+      check "standard output with PATH=$path" "" "$(cat "$work/out")"
+    done
+    check "apt-get never called" "" "$(cat "$work/calls/apt-get" 2>/dev/null)"
+    check "sudo asked only whether it may go ahead" "sudo -n true" "$(cat "$work/calls/sudo" 2>/dev/null)"
+    ;;
+  apt-busy)
+    ((EUID == 0)) || { echo "skipped: holding apt's locks needs root"; exit 77; }
+    command -v python3 >/dev/null || { echo "skipped: python3 holds the locks"; exit 77; }
+    # apt locks with fcntl, so the locks are held that way.
+    python3 -c '
+import fcntl, os, sys, time
+for path in ("/var/lib/dpkg/lock-frontend", "/var/lib/apt/lists/lock"):
+    fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o640)
+    try:
+        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        sys.exit(3)
+print("held", flush=True)
+time.sleep(60)' >"$work/held" &
+    holder=$!
+    for _ in $(seq 50); do [[ -s $work/held ]] && break; kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
+    [[ -s $work/held ]] || { echo "skipped: apt is in use by another program right now"; exit 77; }
+    status=0
+    MASK13_APT_LOCK_TIMEOUT=3 PATH="$work/bin:$PATH" bash "$setup" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    check "status" 1 "$status"
+    check "standard output" "" "$(cat "$work/out")"
+    check "first line: it waits" \
+      "scripts/setup.sh: another program is using apt; waiting for it to finish (at most 3 s)" "$(sed -n 1p "$work/err")"
+    log=$(sed -n 's/^scripts\/setup.sh: apt-get update failed; the end of its output (all of it in \(.*\)):$/\1/p' "$work/err")
+    check "second line: it gave up, naming the log" "yes" "$([[ -n $log && -f $log ]] && echo yes)"
+    check "the log's end names the lock" "yes" "$(grep -q 'Could not get lock' "$work/err" && echo yes)"
+    check "apt-get install never reached" "" "$(cat "$work/calls/apt-get" 2>/dev/null)"
+    [[ -n $log ]] && rm -f "$log"
+    ;;
+  *)
+    echo "usage: setup_test.sh without-root|apt-busy" >&2
+    exit 2
+    ;;
+esac
+((failures == 0)) && echo "passed: $1"
+exit $((failures > 0))
