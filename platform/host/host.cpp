@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/vga_dac.h"
 
 namespace mask13::host {
 namespace {
@@ -44,9 +45,7 @@ struct Machine {
   uint16_t programParagraphs = kMemoryTop - kProgramSegment;
   std::vector<Block> blocks;  // in ascending segment order
   alignas(4096) uint8_t screen[kFrameBytes] = {};  // on a page too, like the blocks
-  uint8_t dac[kPaletteBytes] = {};
-  uint8_t dacIndex = 0;
-  uint8_t dacComponent = 0;
+  VgaDac dac = {};
   uint8_t mode = kMode03h;
   bool terminated = false;
   uint8_t exitStatus = 0;
@@ -84,16 +83,14 @@ void Reset(Backend* backend, Console* console, Faults faults) {
   m.memoryRequests = 0;
   m.programParagraphs = kMemoryTop - kProgramSegment;
   memset(m.screen, 0, sizeof m.screen);
-  memset(m.dac, 0, sizeof m.dac);
-  m.dacIndex = 0;
-  m.dacComponent = 0;
+  m.dac = {};
   m.mode = kMode03h;
   m.terminated = false;
   m.exitStatus = 0;
 }
 
 const uint8_t* Screen() { return M().screen; }
-const uint8_t* Dac() { return M().dac; }
+const uint8_t* Dac() { return M().dac.rgb; }
 uint8_t VideoMode() { return M().mode; }
 bool Terminated() { return M().terminated; }
 uint8_t ExitStatus() { return M().exitStatus; }
@@ -178,25 +175,12 @@ void SetVideoMode(uint8_t mode) {
   m.mode = mode;
   if (mode == kMode13h) {  // the mode switch clears the picture and leaves entry 0 black
     memset(m.screen, 0, sizeof m.screen);
-    memset(m.dac, 0, sizeof m.dac);
+    m.dac.Clear();
   }
   m.backend->SetVideoMode(mode);
 }
 
-void OutPort(uint16_t port, uint8_t value) {
-  Machine& m = M();
-  if (port == kDacWriteIndex) {
-    m.dacIndex = value;
-    m.dacComponent = 0;
-  } else if (port == kDacData) {
-    // The DAC keeps the low six bits and moves to the next entry after blue.
-    m.dac[m.dacIndex * 3 + m.dacComponent] = value & 0x3F;
-    if (++m.dacComponent == 3) {
-      m.dacComponent = 0;
-      m.dacIndex = uint8_t(m.dacIndex + 1);  // after entry 255 it wraps to 0, as the DAC's index does
-    }
-  }
-}
+void OutPort(uint16_t port, uint8_t value) { M().dac.Out(port, value); }
 
 uint8_t InPort(uint16_t port) {
   if (port == kInputStatus1) return M().backend->ReadInputStatus();

@@ -3,6 +3,7 @@
 
 #include "engine/frame.h"
 #include "engine/platform.h"
+#include "platform/vga_dac.h"
 
 namespace mask13::web {
 namespace {
@@ -23,9 +24,7 @@ struct Machine {
   Block blocks[kMaxBlocks];
   int blockCount;
   uint32_t nextParagraph;  // first paragraph of the arena above every block
-  uint8_t dac[kPaletteBytes];
-  uint8_t dacIndex;
-  uint8_t dacComponent;
+  VgaDac dac;
   uint8_t mode;
   bool retrace;
   bool keystroke;
@@ -58,7 +57,7 @@ void Reset() {
 void PressKey() { machine.keystroke = true; }
 
 const uint8_t* Screen() { return screen; }
-const uint8_t* Dac() { return machine.dac; }
+const uint8_t* Dac() { return machine.dac.rgb; }
 uint8_t VideoMode() { return machine.mode; }
 const char* Text() { return machine.text; }
 int TextLength() { return machine.textLength; }
@@ -103,24 +102,11 @@ void SetVideoMode(uint8_t mode) {
   machine.mode = mode;
   if (mode == kMode13h) {  // the mode switch clears the picture and leaves entry 0 black
     __builtin_memset(web::screen, 0, sizeof web::screen);
-    __builtin_memset(machine.dac, 0, sizeof machine.dac);
+    machine.dac.Clear();
   }
 }
 
-void OutPort(uint16_t port, uint8_t value) {
-  if (port == kDacWriteIndex) {
-    machine.dacIndex = value;
-    machine.dacComponent = 0;
-  } else if (port == kDacData) {
-    // The DAC keeps the low six bits and moves to the next entry after blue;
-    // after entry 255 its index wraps to 0.
-    machine.dac[machine.dacIndex * 3 + machine.dacComponent] = value & 0x3F;
-    if (++machine.dacComponent == 3) {
-      machine.dacComponent = 0;
-      ++machine.dacIndex;
-    }
-  }
-}
+void OutPort(uint16_t port, uint8_t value) { machine.dac.Out(port, value); }
 
 // Input status 1: the retrace bit alternates, so each wait for the end of a
 // retrace takes two reads and returns at once. The page keeps the time.
