@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian machine, builds mask13 and runs one effect in a window.
+# Sets up what running needs on a fresh Debian machine (a compiler, CMake, Ninja
+# and SDL2), builds one desktop program and runs it in a window.
 # Usage: scripts/run.sh [envface|litface|depthface]   (default: litface)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     "facecap renders the effect without a display" >&2
   exit 1
 fi
-scripts/setup.sh >&2
-cmake --preset default >&2
-cmake --build --preset default --target "desktop_$program" >&2
+scripts/setup.sh run >&2
+cmake --preset run >&2
+cmake --build --preset run --target "desktop_$program" >&2
 exec build/bin/"$program"

@@ -1,33 +1,40 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the end-to-end checks need.
+# Installs the Debian packages a part of the work needs.
+# Usage: scripts/setup.sh [run|web|package|test]
+#   run      building and running the desktop programs (scripts/run.sh)
+#   web      building the web page (scripts/web.sh)
+#   package  the desktop programs, facecap, the DOS executables and the
+#            packages made of them (scripts/package.sh)
+#   test     everything: also the web page, the tests, the benchmark, the
+#            fuzzers and the end-to-end checks (the default; scripts/test.sh)
 # Safe to run again: only what is missing is installed, and with nothing
 # missing it does nothing at all. Installing takes root, or sudo with the
 # right to use it. While another program is using apt (as a new machine's
 # daily updates often are), it waits for it, at most MASK13_APT_LOCK_TIMEOUT
 # seconds (default 600). apt's own output goes to a log, shown only when apt fails.
-# Usage: scripts/setup.sh [web]   (web: only what the web page's build needs)
 set -euo pipefail
 
+RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev)
 # The web page's build (the web preset): clang for wasm32 and its linker.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 python3)
-
-PACKAGES=(
-  "${WEB_PACKAGES[@]}"
-  pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libcgif-dev libgif-dev libssl-dev
-  gcc-multilib binutils
+PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
+  gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind
   xvfb xdotool x11-utils imagemagick dosbox
   ffmpeg
   wabt chromium chromium-driver python3-selenium
+  desktop-file-utils appstream lintian man-db
 )
 
-case "${1:-}" in
-  "") ;;
+case "${1:-test}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/setup.sh [web]" >&2; exit 2 ;;
+  package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|web|package|test]" >&2; exit 2 ;;
 esac
 
 me=scripts/setup.sh

@@ -62,6 +62,10 @@ case "${1:-}" in
       command -v setpriv >/dev/null || { echo "skipped: setpriv is needed to run as nobody"; exit 77; }
       as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     fi
+    # The user may not be able to reach the checkout (a clone in a private
+    # folder), so it runs a copy of the script.
+    install -m 755 "$setup" "$work/setup.sh"
+    setup="$work/setup.sh"
     want="scripts/setup.sh: installing needs root, or sudo with the right to use it; missing Debian packages: ffmpeg"
     for path in "$work/bin" "$work/refusing-sudo:$work/bin"; do
       status=0
