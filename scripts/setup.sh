@@ -90,8 +90,9 @@ apt_get() {
     status=0
     wait $! || status=$?
     ((status == 0)) && return 0
-    tail -c +"$from" "$log" | grep -q 'Could not get lock' && ((SECONDS < deadline)) || return $status
+    tail -c +"$from" "$log" | grep -q 'Could not get lock' || return $status
     say_wait
+    ((SECONDS < deadline)) || return $status
     sleep 2
   done
 }
