@@ -18,6 +18,7 @@
 #include "programs/programs.h"
 #include "tests/support.h"
 #include "tools/facecap/capture.h"
+#include "version.h"
 
 namespace mask13::test {
 namespace {
@@ -121,28 +122,44 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
   };
   const Case cases[] = {
       {"", "no program named"},
+      {"--frames 2", "no program named"},
       {"spinface", "unknown program 'spinface'"},
+      {"litface envface", "unexpected argument 'envface' (the program is litface)"},
       {"litface --colour", "unknown argument '--colour'"},
+      {"litface --colour=red", "unknown argument '--colour=red'"},
+      {"litface -", "unknown argument '-'"},
       {"litface --frames", "--frames needs a whole number from 1 to 100000000"},
       {"litface --frames 0", "--frames needs a whole number from 1 to 100000000, not '0'"},
+      {"litface --frames=0", "--frames needs a whole number from 1 to 100000000, not '0'"},
+      {"litface --frames=", "--frames needs a whole number from 1 to 100000000, not ''"},
       {"litface --frames -3", "--frames needs a whole number from 1 to 100000000, not '-3'"},
       {"litface --frames 12x", "--frames needs a whole number from 1 to 100000000, not '12x'"},
       {"litface --frames 100000001", "--frames needs a whole number from 1 to 100000000, not '100000001'"},
       {"litface --start", "--start needs a whole number from 0 to 100000000"},
       {"litface --start 100000001", "--start needs a whole number from 0 to 100000000, not '100000001'"},
       {"litface --start 5 --start 1", "--start given twice"},
+      {"litface --start=5 --start 1", "--start given twice"},
       {"litface --hashes --frames 2 --hashes", "--hashes given twice"},
-      {"litface --png", "--png needs a path"},
-      {"litface --gif ''", "--gif needs a path"},
+      {"litface --hashes=yes", "--hashes takes no value, not 'yes'"},
+      {"litface --png", "--png needs a directory"},
+      {"litface --gif ''", "--gif needs a path or -"},
+      {"litface --gif=", "--gif needs a path or -"},
       {"litface --png --hashes", "--png needs a path, not '--hashes'"},
-      {"litface --gif -", "--gif needs a path, not '-'"},
-      {"litface --hashes --rgb -", "--hashes (standard output) and --rgb - write to the same file"},
+      {"litface --gif -x.gif", "--gif needs a path, not '-x.gif' (for a file of that name, write ./-x.gif)"},
+      // A directory is no stream.
+      {"litface --png -", "--png needs a directory, not - (standard output is no directory"},
+      {"litface --png=-", "--png needs a directory, not - (standard output is no directory"},
+      {"litface --hashes --rgb -", "--hashes and --rgb - both write to standard output"},
+      {"litface --gif - --hashes", "--hashes and --gif - both write to standard output"},
+      {"litface --gif=- --rgb=-", "--gif - and --rgb - both write to standard output"},
       {"litface --gif x --rgb x", "--gif x and --rgb x write to the same file"},
       {"litface --gif x --rgb ./x", "--gif x and --rgb ./x write to the same file"},
-      {"litface --png x --gif x", "--png x and --gif x write to the same file"},
+      {"litface --png x --gif=x", "--png x and --gif x write to the same file"},
       // Standard output by its name in /proc, where nothing can be made or renamed
       // should the check ever fail (/dev/stdout is a link that could be replaced).
       {"litface --rgb - --gif /proc/self/fd/1", "--gif /proc/self/fd/1 and --rgb - write to the same file"},
+      {"litface --hashes --gif /proc/self/fd/1",
+       "--hashes (standard output) and --gif /proc/self/fd/1 write to the same file"},
   };
   for (const Case& c : cases) {
     const Result r = Facecap(c.args, "cd '" + dir + "' &&");
@@ -153,11 +170,40 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << "a refused run makes nothing";
+}
 
-  const Result help = Facecap("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--frames N  frames to write, 1 to 100000000"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("--start K   first frame to write, 0 to 100000000"), std::string::npos) << help.out;
+// --help and --version answer wherever they stand, whatever else is there;
+// --option=VALUE is --option VALUE, and the program may come after the options.
+TEST(Facecap, HelpVersionAndTheFormsOfAnOption) {
+  for (const char* args : {"--help", "-h", "litface --frames 3 --help", "spinface --frames x --help"}) {
+    const Result help = Facecap(args);
+    EXPECT_EQ(help.status, 0) << args;
+    EXPECT_EQ(help.out.rfind("usage: facecap PROGRAM", 0), 0u) << args << ": " << help.out;
+    EXPECT_NE(help.out.find("--frames N  frames to write, 1 to 100000000"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("A FILE of - is standard output"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "") << args;
+  }
+  for (const char* args : {"--version", "litface --version", "--gif - --version --hashes"}) {
+    const Result version = Facecap(args);
+    EXPECT_EQ(version.status, 0) << args;
+    EXPECT_EQ(version.out, "facecap (mask13) " MASK13_VERSION "\n") << args;
+    EXPECT_EQ(version.err, "") << args;
+  }
+  const Result help = Facecap("--help", "exec > /dev/full;");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, "facecap: standard output: cannot write: No space left on device\n");
+
+  const std::string want = Facecap("litface --frames 2 --start 5 --hashes").out;
+  ASSERT_EQ(Lines(want), 2);
+  for (const char* args : {"litface --frames=2 --start=5 --hashes", "--frames 2 --start=5 litface",
+                           "--start 5 --hashes --frames=2 litface"})
+    EXPECT_EQ(Facecap(args).out, want) << args;
+
+  // Joined to its option, a value that starts with - is plainly meant as one.
+  const std::string dir = FreshDir("joined");
+  const Result joined = Facecap("litface --frames 2 --gif=-odd.gif", "cd '" + dir + "' &&");
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(Slurp(dir + "/-odd.gif").substr(0, 6), "GIF89a");
 }
 
 TEST(Facecap, HashesAreOneLinePerFrameFromTheStart) {
