@@ -47,7 +47,8 @@ TEST(ExitText, HostWritesItOnceAsUtf8WithLineFeeds) {
   std::string want;
   for (const std::string& line : Lines(std::string(ExitText, kExitTextBytes - 1)))
     want += host::Cp437ToUtf8(line.data(), int(line.size())) + "\n";
-  ASSERT_EQ(want.rfind("\u2584\u2584   \u2584\u2584   \u2584\u2584\u2584 ", 0), 0u);  // the logo's lower half blocks
+  // The logo's first row, in lower half blocks.
+  ASSERT_EQ(want.rfind("\u2584\u2584   \u2584\u2584   \u2584\u2584\u2584 ", 0), 0u);
   for (const ProgramDesc* p : kPrograms) {
     const headless::RunResult run = headless::Run(*p, 3);
     EXPECT_EQ(run.out, want) << p->name;

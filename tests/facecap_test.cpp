@@ -608,7 +608,8 @@ TEST(FramePng, TheSameBytesToASinkAStreamAndANewFile) {
   EXPECT_TRUE(made) << error;
   EXPECT_TRUE(Slurp(dir + "/new.png") == collected);
   struct stat st;
-  EXPECT_TRUE(stat((dir + "/new.png").c_str(), &st) == 0 && (st.st_mode & 07777) == 0640) << "the umask's permissions";
+  EXPECT_TRUE(stat((dir + "/new.png").c_str(), &st) == 0 && (st.st_mode & 07777) == 0640)
+      << "the permissions the umask leaves";
   EXPECT_EQ(PngTemporaries(dir), 0);
 }
 
@@ -702,7 +703,8 @@ TEST(Facecap, TheReadmeVideoRecipeGivesAnMp4AtTheTrueSpeedAndShape) {
   std::map<std::string, std::string> stream;
   std::istringstream lines(probed.out);
   for (std::string line; std::getline(lines, line);)
-    if (line.find('=') != std::string::npos) stream[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    if (const size_t equals = line.find('='); equals != std::string::npos)
+      stream[line.substr(0, equals)] = line.substr(equals + 1);
   EXPECT_EQ(stream["codec_name"], "h264");
   EXPECT_EQ(stream["pix_fmt"], "yuv420p");
   EXPECT_EQ(stream["width"] + "x" + stream["height"], "320x200");

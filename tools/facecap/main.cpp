@@ -148,12 +148,14 @@ int Parse(int argc, char** argv, Options& o) {
   if (!o.gifPath.empty()) named.push_back({"--gif " + o.gifPath, o.gifPath});
   if (!o.rgbPath.empty()) named.push_back({"--rgb " + o.rgbPath, o.rgbPath});
   for (size_t a = 0; a < named.size(); ++a)
-    for (size_t b = a + 1; b < named.size(); ++b)
-      if (named[a].path == "-" && named[b].path == "-")
-        return Usage(named[a].option + " and " + named[b].option + " both write to standard output");
-      else if (named[a].path == named[b].path || capture::SameFile(named[a].path, named[b].path))
-        return Usage(named[a].option + (named[a].path == "-" ? " (standard output)" : "") + " and " +
-                     named[b].option + " write to the same file");
+    for (size_t b = a + 1; b < named.size(); ++b) {
+      const Named &x = named[a], &y = named[b];
+      if (x.path == "-" && y.path == "-")
+        return Usage(x.option + " and " + y.option + " both write to standard output");
+      if (x.path == y.path || capture::SameFile(x.path, y.path))
+        return Usage(x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
+                     " write to the same file");
+    }
   return -1;
 }
 
