@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "litface/litface.h"
 #include "programs/programs.h"
 #include "tools/facecap/capture.h"
 
@@ -35,6 +36,7 @@ std::vector<Frame> DecodeGif(const std::string& path) {
   EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
   EXPECT_EQ(gif->SWidth, kFrameWidth);
   EXPECT_EQ(gif->SHeight, kFrameHeight);
+  EXPECT_EQ(gif->AspectByte, 0) << "square pixels: browsers ignore the aspect byte";
   std::vector<Frame> frames;
   std::vector<uint8_t> canvas(kFrameBytes * 3, 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -161,6 +163,31 @@ TEST(PaletteGif, EveryPaletteKeepsEveryColour) {
     unlink(path.c_str());
     ExpectFrames(got, want, c.what);
   }
+}
+
+// facecap --gif - writes to standard output, as a pipe or as the file the
+// shell opened, the GIF that --gif FILE writes: the same frames.
+TEST(FacecapGif, StandardOutputGetsTheSameFramesAsAFile) {
+  const std::string named = TempPath("named"), piped = TempPath("piped"), redirected = TempPath("redirected");
+  const std::string run = "'" MASK13_FACECAP "' litface --start 3 --frames 30 --gif ";
+  for (const std::string& command : {run + "'" + named + "'", run + "- | cat > '" + piped + "'",
+                                     run + "- > '" + redirected + "'"})
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+
+  std::vector<Frame> want;
+  headless::Run(litface::kProgram, 33, [&](int k, const uint8_t* screen, const uint8_t* dac) {
+    if (k >= 3 && (k - 3) % 2 == 0) {
+      Frame f{std::vector<uint8_t>(kFrameBytes * 3), capture::GifDelay((k - 3) / 2)};
+      capture::ToRgb(screen, dac, f.rgb.data());
+      want.push_back(std::move(f));
+    }
+    return true;
+  });
+  const std::vector<Frame> file = DecodeGif(named);
+  ExpectFrames(file, want, "--gif FILE");
+  ExpectFrames(DecodeGif(piped), file, "--gif - into a pipe");
+  ExpectFrames(DecodeGif(redirected), file, "--gif - into a file the shell opened");
+  for (const std::string& path : {named, piped, redirected}) unlink(path.c_str());
 }
 
 }  // namespace

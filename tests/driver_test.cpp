@@ -1,3 +1,5 @@
+#include <iconv.h>
+
 #include "depthface/depthface.h"
 #include "engine/driver.h"
 #include "envface/envface.h"
@@ -39,15 +41,50 @@ TEST(ExitText, ShapeOfTheCreditText) {
     for (unsigned char c : lines[i]) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "line " << i + 1;
 }
 
-TEST(ExitText, HostWritesItOnceAsUtf8) {
+// DOS writes the exit text's own bytes; the host writes it once, as the host
+// writes text: UTF-8, every line ending in LF alone.
+TEST(ExitText, HostWritesItOnceAsUtf8WithLineFeeds) {
+  std::string want;
+  for (const std::string& line : Lines(std::string(ExitText, kExitTextBytes - 1)))
+    want += host::Cp437ToUtf8(line.data(), int(line.size())) + "\n";
+  // The logo's first row, in lower half blocks.
+  ASSERT_EQ(want.rfind("\u2584\u2584   \u2584\u2584   \u2584\u2584\u2584 ", 0), 0u);
   for (const ProgramDesc* p : kPrograms) {
     const headless::RunResult run = headless::Run(*p, 3);
-    EXPECT_EQ(run.out, host::Cp437ToUtf8(ExitText, kExitTextBytes - 1)) << p->name;
+    EXPECT_EQ(run.out, want) << p->name;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << p->name;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.finalMode, kMode03h);
   }
-  EXPECT_EQ(host::Cp437ToUtf8("\xDB\xDC\xDF a", 5), "\u2588\u2584\u2580 a");
+}
+
+// Every character of code page 437 as the C library's own table has it.
+TEST(HostText, EveryCodePage437CharacterBecomesItsUnicodeCharacter) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == iconv_t(-1)) GTEST_SKIP() << "the C library has no CP437 table: " << strerror(errno);
+  for (int c = 0; c < 256; ++c) {
+    char in = char(c), out[8];
+    char* from = &in;
+    char* to = out;
+    size_t left = 1, room = sizeof out;
+    ASSERT_NE(iconv(cd, &from, &left, &to, &room), size_t(-1)) << c;
+    EXPECT_EQ(host::Cp437ToUtf8(&in, 1), std::string(out, to)) << "character " << c;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(host::Cp437ToUtf8("\xDB\xDC\xDF a\x82\xE1\xFE", 8), "\u2588\u2584\u2580 a\u00E9\u00DF\u25A0");
+}
+
+// Only CR LF becomes LF: a CR or an LF alone is a character like any other.
+TEST(HostText, LinesEndInLineFeedsAlone) {
+  struct Case {
+    std::string dos, host;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"}, {"\r\n\r\n", "\n\n"},  {"a\rb", "a\rb"},         {"a\nb", "a\nb"},
+      {"a\r\r\n", "a\r\n"},      {"a\n\r", "a\n\r"},      {"\xDB\r\n", "\u2588\n"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::HostText(c.dos.data(), int(c.dos.size())), c.host) << c.dos;
 }
 
 std::vector<std::string> RunLogged(const ProgramDesc& p, int frames, host::Faults faults = {}) {
@@ -210,7 +247,7 @@ TEST(Driver, AHeadlessRunEndsWhenItsSinkAsksTo) {
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(run.frames, 3);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, host::Cp437ToUtf8(ExitText, kExitTextBytes - 1));
+  EXPECT_EQ(run.out, host::HostText(ExitText, kExitTextBytes - 1));
   EXPECT_EQ(run.finalMode, kMode03h);
 }
 

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -12,12 +13,16 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "platform/headless/headless.h"
+#include "platform/host/frame_png.h"
 #include "programs/programs.h"
 #include "tests/support.h"
 #include "tools/facecap/capture.h"
+#include "version.h"
 
 namespace mask13::test {
 namespace {
@@ -121,28 +126,44 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
   };
   const Case cases[] = {
       {"", "no program named"},
+      {"--frames 2", "no program named"},
       {"spinface", "unknown program 'spinface'"},
+      {"litface envface", "unexpected argument 'envface' (the program is litface)"},
       {"litface --colour", "unknown argument '--colour'"},
+      {"litface --colour=red", "unknown argument '--colour=red'"},
+      {"litface -", "unknown argument '-'"},
       {"litface --frames", "--frames needs a whole number from 1 to 100000000"},
       {"litface --frames 0", "--frames needs a whole number from 1 to 100000000, not '0'"},
+      {"litface --frames=0", "--frames needs a whole number from 1 to 100000000, not '0'"},
+      {"litface --frames=", "--frames needs a whole number from 1 to 100000000, not ''"},
       {"litface --frames -3", "--frames needs a whole number from 1 to 100000000, not '-3'"},
       {"litface --frames 12x", "--frames needs a whole number from 1 to 100000000, not '12x'"},
       {"litface --frames 100000001", "--frames needs a whole number from 1 to 100000000, not '100000001'"},
       {"litface --start", "--start needs a whole number from 0 to 100000000"},
       {"litface --start 100000001", "--start needs a whole number from 0 to 100000000, not '100000001'"},
       {"litface --start 5 --start 1", "--start given twice"},
+      {"litface --start=5 --start 1", "--start given twice"},
       {"litface --hashes --frames 2 --hashes", "--hashes given twice"},
-      {"litface --png", "--png needs a path"},
-      {"litface --gif ''", "--gif needs a path"},
+      {"litface --hashes=yes", "--hashes takes no value, not 'yes'"},
+      {"litface --png", "--png needs a directory"},
+      {"litface --gif ''", "--gif needs a path or -"},
+      {"litface --gif=", "--gif needs a path or -"},
       {"litface --png --hashes", "--png needs a path, not '--hashes'"},
-      {"litface --gif -", "--gif needs a path, not '-'"},
-      {"litface --hashes --rgb -", "--hashes (standard output) and --rgb - write to the same file"},
+      {"litface --gif -x.gif", "--gif needs a path, not '-x.gif' (for a file of that name, write ./-x.gif)"},
+      // A directory is no stream.
+      {"litface --png -", "--png needs a directory, not - (standard output is no directory"},
+      {"litface --png=-", "--png needs a directory, not - (standard output is no directory"},
+      {"litface --hashes --rgb -", "--hashes and --rgb - both write to standard output"},
+      {"litface --gif - --hashes", "--hashes and --gif - both write to standard output"},
+      {"litface --gif=- --rgb=-", "--gif - and --rgb - both write to standard output"},
       {"litface --gif x --rgb x", "--gif x and --rgb x write to the same file"},
       {"litface --gif x --rgb ./x", "--gif x and --rgb ./x write to the same file"},
-      {"litface --png x --gif x", "--png x and --gif x write to the same file"},
+      {"litface --png x --gif=x", "--png x and --gif x write to the same file"},
       // Standard output by its name in /proc, where nothing can be made or renamed
       // should the check ever fail (/dev/stdout is a link that could be replaced).
       {"litface --rgb - --gif /proc/self/fd/1", "--gif /proc/self/fd/1 and --rgb - write to the same file"},
+      {"litface --hashes --gif /proc/self/fd/1",
+       "--hashes (standard output) and --gif /proc/self/fd/1 write to the same file"},
   };
   for (const Case& c : cases) {
     const Result r = Facecap(c.args, "cd '" + dir + "' &&");
@@ -153,11 +174,40 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << "a refused run makes nothing";
+}
 
-  const Result help = Facecap("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--frames N  frames to write, 1 to 100000000"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("--start K   first frame to write, 0 to 100000000"), std::string::npos) << help.out;
+// --help and --version answer wherever they stand, whatever else is there;
+// --option=VALUE is --option VALUE, and the program may come after the options.
+TEST(Facecap, HelpVersionAndTheFormsOfAnOption) {
+  for (const char* args : {"--help", "-h", "litface --frames 3 --help", "spinface --frames x --help"}) {
+    const Result help = Facecap(args);
+    EXPECT_EQ(help.status, 0) << args;
+    EXPECT_EQ(help.out.rfind("usage: facecap PROGRAM", 0), 0u) << args << ": " << help.out;
+    EXPECT_NE(help.out.find("--frames N  frames to write, 1 to 100000000"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("A FILE of - is standard output"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "") << args;
+  }
+  for (const char* args : {"--version", "litface --version", "--gif - --version --hashes"}) {
+    const Result version = Facecap(args);
+    EXPECT_EQ(version.status, 0) << args;
+    EXPECT_EQ(version.out, "facecap (mask13) " MASK13_VERSION "\n") << args;
+    EXPECT_EQ(version.err, "") << args;
+  }
+  const Result help = Facecap("--help", "exec > /dev/full;");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, "facecap: standard output: cannot write: No space left on device\n");
+
+  const std::string want = Facecap("litface --frames 2 --start 5 --hashes").out;
+  ASSERT_EQ(Lines(want), 2);
+  for (const char* args : {"litface --frames=2 --start=5 --hashes", "--frames 2 --start=5 litface",
+                           "--start 5 --hashes --frames=2 litface"})
+    EXPECT_EQ(Facecap(args).out, want) << args;
+
+  // Joined to its option, a value that starts with - is plainly meant as one.
+  const std::string dir = FreshDir("joined");
+  const Result joined = Facecap("litface --frames 2 --gif=-odd.gif", "cd '" + dir + "' &&");
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(Slurp(dir + "/-odd.gif").substr(0, 6), "GIF89a");
 }
 
 TEST(Facecap, HashesAreOneLinePerFrameFromTheStart) {
@@ -181,7 +231,8 @@ TEST(Facecap, AFarStartRunsOnlyThePartOfTheLastCycle) {
   EXPECT_EQ(across.out, ref.HashLine(719, 359) + ref.HashLine(720, 0));
 }
 
-// Decodes an 8-bit indexed PNG into its indices and its palette.
+// Decodes an 8-bit indexed PNG of a frame into its indices and its palette,
+// and checks its pixel shape.
 bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels, std::vector<uint8_t>& rgb) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -198,6 +249,14 @@ bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels, std::
   EXPECT_EQ(png_get_bit_depth(png, info), 8);
   EXPECT_EQ(png_get_image_width(png, info), 320u);
   EXPECT_EQ(png_get_image_height(png, info), 200u);
+  // 6 pixels a unit across, 5 down: pixels a fifth taller than wide, so
+  // that 320 x 200 of them make 4:3 (320 / 6 : 200 / 5).
+  png_uint_32 across = 0, down = 0;
+  int unit = -1;
+  EXPECT_TRUE(png_get_pHYs(png, info, &across, &down, &unit)) << path << " has no pHYs";
+  EXPECT_EQ(across, 6u) << path;
+  EXPECT_EQ(down, 5u) << path;
+  EXPECT_EQ(unit, PNG_RESOLUTION_UNKNOWN) << path;
   png_colorp colours;
   int count = 0;
   png_get_PLTE(png, info, &colours, &count);
@@ -493,6 +552,173 @@ TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
   // Memory ran out both in the program's own start and in writing the outputs.
   EXPECT_EQ(outcomes, (std::vector<std::string>{"facecap: out of memory while running",
                                                 "facecap: out of memory while writing"}));
+}
+
+// A frame and a palette with no symmetry to hide a flip or a swap, and
+// pixels that compress badly, so the PNG is some kilobytes.
+struct Fixture {
+  std::vector<uint8_t> frame = std::vector<uint8_t>(kFrameBytes), dac = std::vector<uint8_t>(kPaletteBytes);
+  Fixture() {
+    uint32_t state = 13;
+    for (int p = 0; p < kFrameBytes; ++p) {
+      state = state * 1103515245u + 12345u;
+      frame[p] = uint8_t(p % kFrameWidth < 100 ? state >> 24 : p / kFrameWidth);
+    }
+    for (int i = 0; i < kPaletteBytes; ++i) dac[i] = uint8_t((i * 7 + i / 3) & 63);
+  }
+  bool Matches(const std::string& path) const {
+    std::vector<uint8_t> pixels, rgb;
+    if (!ReadIndexedPng(path, pixels, rgb) || pixels != frame || rgb.size() != size_t(kPaletteBytes)) return false;
+    for (int i = 0; i < kPaletteBytes; ++i)
+      if (rgb[i] != ((dac[i] << 2) | (dac[i] >> 4))) return false;
+    return true;
+  }
+};
+
+int PngTemporaries(const std::string& dir) {  // the writer's own temporary files
+  int n = 0;
+  for (const std::string& name : Entries(dir)) n += name.rfind(".mask13-", 0) == 0;
+  return n;
+}
+
+// The writer the desktop's screenshots share: to any sink, to a stream, and
+// to a new file that never replaces one.
+TEST(FramePng, TheSameBytesToASinkAStreamAndANewFile) {
+  const Fixture f;
+  std::string collected;
+  const auto collect = [](void* context, const uint8_t* data, size_t size) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(data), size);
+    return true;
+  };
+  ASSERT_EQ(png::WriteFrame(collect, &collected, f.frame.data(), f.dac.data()), png::Result::kWritten);
+  ASSERT_GT(collected.size(), 20000u);
+
+  const std::string dir = FreshDir("frame_png");
+  std::string error;
+  FILE* stream = fopen((dir + "/stream.png").c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(png::WriteFrame(stream, f.frame.data(), f.dac.data(), error)) << error;
+  fclose(stream);
+  EXPECT_TRUE(Slurp(dir + "/stream.png") == collected);
+  EXPECT_TRUE(f.Matches(dir + "/stream.png"));
+
+  const mode_t mask = umask(027);
+  const bool made = png::WriteNewFile(dir + "/new.png", f.frame.data(), f.dac.data(), error);
+  umask(mask);
+  EXPECT_TRUE(made) << error;
+  EXPECT_TRUE(Slurp(dir + "/new.png") == collected);
+  struct stat st;
+  EXPECT_TRUE(stat((dir + "/new.png").c_str(), &st) == 0 && (st.st_mode & 07777) == 0640)
+      << "the permissions the umask leaves";
+  EXPECT_EQ(PngTemporaries(dir), 0);
+}
+
+TEST(FramePng, FailuresSayWhyAndLeaveNothing) {
+  const Fixture f;
+  const std::string dir = FreshDir("frame_png_fails");
+  std::ofstream(dir + "/taken.png") << "old";
+  ASSERT_EQ(symlink("nowhere.png", (dir + "/dangling.png").c_str()), 0);
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {dir + "/taken.png", dir + "/taken.png: cannot create: File exists"},
+      {dir + "/dangling.png", dir + "/dangling.png: cannot create: File exists"},
+      {dir + "/missing/x.png", dir + "/missing/x.png: cannot create: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(png::WriteNewFile(c.path, f.frame.data(), f.dac.data(), error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_EQ(Slurp(dir + "/taken.png"), "old");
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling.png", "taken.png"})) << "the link's target was made";
+
+  // A file that cannot grow past 4 kB: the write fails part way, and the name stays free.
+  const std::string limited = dir + "/limited.png";
+  const auto writeLimited = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool written = png::WriteNewFile(limited, f.frame.data(), f.dac.data(), error);
+    fprintf(stderr, "%s\n", error.c_str());
+    _exit(written ? 1 : 0);
+  };
+  EXPECT_EXIT(writeLimited(), testing::ExitedWithCode(0), "limited.png: cannot write: File too large");
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling.png", "taken.png"}));
+
+  std::string error;
+  FILE* full = fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(png::WriteFrame(full, f.frame.data(), f.dac.data(), error));
+  EXPECT_EQ(error, "cannot write: No space left on device");
+  fclose(full);
+
+  // A sink that refuses is offered nothing more.
+  struct Refusing {
+    size_t room = 100, calls = 0, after = 0;
+  } refusing;
+  const auto refuse = [](void* context, const uint8_t*, size_t size) {
+    Refusing& r = *static_cast<Refusing*>(context);
+    r.after += r.room == 0;
+    ++r.calls;
+    if (size > r.room) return r.room = 0, false;
+    r.room -= size;
+    return true;
+  };
+  EXPECT_EQ(png::WriteFrame(refuse, &refusing, f.frame.data(), f.dac.data()), png::Result::kSinkFailed);
+  EXPECT_GT(refusing.calls, 0u);
+  EXPECT_EQ(refusing.after, 0u) << "bytes offered after the refusal";
+}
+
+// The README's recipe for a video, as it stands there: H.264 in yuv420p that
+// players take, at the VGA's own 70.086 frames a second (its 25.175 MHz dot
+// clock over 800 x 449 dots a frame), its pixels 5:6 so that it shows at 4:3.
+TEST(Facecap, TheReadmeVideoRecipeGivesAnMp4AtTheTrueSpeedAndShape) {
+  if (system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") != 0)
+    GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string readme = Slurp(MASK13_SOURCE_DIR "/README.md");
+  const std::string tool = "build/tools/facecap/facecap ";
+  const size_t at = readme.find(tool + "depthface --rgb - | ffmpeg ");
+  ASSERT_NE(at, std::string::npos) << "no video recipe in README.md";
+  std::string recipe;
+  for (size_t line = at;;) {  // the command and its continued lines
+    const size_t end = readme.find('\n', line);
+    recipe += readme.substr(line, end - line) + "\n";
+    if (readme[end - 1] != '\\') break;
+    line = end + 1;
+  }
+  recipe.replace(0, tool.size(), "\"$FACECAP\" ");
+  ASSERT_NE(recipe.find(" depthface.mp4\n"), std::string::npos) << recipe;
+
+  const std::string dir = FreshDir("video");
+  const Result made = Shell("cd '" + dir + "' && " + recipe);
+  ASSERT_EQ(made.status, 0) << recipe << made.err;
+  const Result probed = Shell("ffprobe -v error -select_streams v:0 -show_entries "
+                              "stream=codec_name,pix_fmt,width,height,sample_aspect_ratio,display_aspect_ratio,"
+                              "r_frame_rate,avg_frame_rate,nb_frames,duration -of default=noprint_wrappers=1 '" +
+                              dir + "/depthface.mp4'");
+  ASSERT_EQ(probed.status, 0) << probed.err;
+  std::map<std::string, std::string> stream;
+  std::istringstream lines(probed.out);
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t equals = line.find('='); equals != std::string::npos)
+      stream[line.substr(0, equals)] = line.substr(equals + 1);
+  EXPECT_EQ(stream["codec_name"], "h264");
+  EXPECT_EQ(stream["pix_fmt"], "yuv420p");
+  EXPECT_EQ(stream["width"] + "x" + stream["height"], "320x200");
+  EXPECT_EQ(stream["sample_aspect_ratio"], "5:6");
+  EXPECT_EQ(stream["display_aspect_ratio"], "4:3");
+  EXPECT_EQ(stream["nb_frames"], "360") << "one cycle";
+  // The rates exactly 25175000 / 359200.
+  for (const char* rate : {"r_frame_rate", "avg_frame_rate"}) {
+    long long num = 0, den = 0;
+    ASSERT_EQ(sscanf(stream[rate].c_str(), "%lld/%lld", &num, &den), 2) << rate << "=" << stream[rate];
+    EXPECT_EQ(num * 359200, den * 25175000) << rate << "=" << stream[rate];
+  }
+  // 360 frames at that rate last 5.1365 s.
+  EXPECT_NEAR(atof(stream["duration"].c_str()), 360.0 * 359200 / 25175000, 0.001) << stream["duration"];
 }
 
 }  // namespace

@@ -97,16 +97,58 @@ uint8_t ExitStatus() { return M().exitStatus; }
 uint16_t ConventionalParagraphs() { return kMemoryTop - kProgramSegment; }
 int LiveBlocks() { return int(M().blocks.size()); }
 
+namespace {
+
+// Code page 437's characters 80h..FFh as Unicode code points: the letters,
+// box drawing, blocks and symbols of the PC's character generator. 00h..7Fh
+// are ASCII, their control characters included.
+constexpr uint16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h Çüéâäàåç
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88h êëèïîìÄÅ
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h ÉæÆôöòûù
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98h ÿÖÜ¢£¥₧ƒ
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h áíóúñÑªº
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8h ¿⌐¬½¼¡«»
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h ░▒▓│┤╡╢╖
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8h ╕╣║╗╝╜╛┐
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h └┴┬├─┼╞╟
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8h ╚╔╩╦╠═╬╧
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h ╨╤╥╙╘╒╓╫
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8h ╪┘┌█▄▌▐▀
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h αßΓπΣσµτ
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h ΦΘΩδ∞φε∩
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h ≡±≥≤⌠⌡÷≈
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h °∙·√ⁿ²■, no-break space
+};
+
+// One character of code page 437 in UTF-8.
+void AppendCp437(std::string& out, uint8_t c) {
+  const uint16_t code = c < 0x80 ? c : kCp437High[c - 0x80];
+  if (code < 0x80) {
+    out += char(code);
+  } else if (code < 0x800) {
+    out += char(0xC0 | (code >> 6));
+    out += char(0x80 | (code & 0x3F));
+  } else {
+    out += char(0xE0 | (code >> 12));
+    out += char(0x80 | ((code >> 6) & 0x3F));
+    out += char(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
 std::string Cp437ToUtf8(const char* text, int length) {
   std::string out;
+  for (int i = 0; i < length; ++i) AppendCp437(out, uint8_t(text[i]));
+  return out;
+}
+
+std::string HostText(const char* text, int length) {
+  std::string out;
   for (int i = 0; i < length; ++i) {
-    const uint8_t c = uint8_t(text[i]);
-    switch (c) {
-      case 0xDB: out += "\u2588"; break;  // full block
-      case 0xDC: out += "\u2584"; break;  // lower half block
-      case 0xDF: out += "\u2580"; break;  // upper half block
-      default: out += c < 0x80 ? char(c) : '?';
-    }
+    if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') continue;  // CR LF ends a line as LF
+    AppendCp437(out, uint8_t(text[i]));
   }
   return out;
 }
@@ -193,7 +235,7 @@ void FlushKeyboard() { M().backend->FlushKeyboard(); }
 void WriteText(const char* text) {
   const char* end = strchr(text, '$');
   const int length = end ? int(end - text) : int(strlen(text));
-  M().console->Out(Cp437ToUtf8(text, length));
+  M().console->Out(HostText(text, length));
 }
 
 void ReportFailure(const char* line) { M().console->Err(std::string(line) + "\n"); }

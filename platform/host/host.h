@@ -62,7 +62,10 @@ uint16_t ConventionalParagraphs();
 // Bytes of every block still allocated (for leak checks in tests).
 int LiveBlocks();
 
-// CP437 text (as the exit text is written) to UTF-8.
+// Code page 437 text, every character of it, in UTF-8.
 std::string Cp437ToUtf8(const char* text, int length);
+// Text as a DOS program writes it (code page 437, lines ending in CR LF) as
+// the host writes text: UTF-8, lines ending in LF. WriteText writes this.
+std::string HostText(const char* text, int length);
 
 }  // namespace mask13::host

@@ -1,7 +1,8 @@
 // dosexpect PROGRAM: what the host build says the DOS program must do, for the
 // DOSBox test to hold the DOS build to. One JSON object on standard output:
 // the memory requests in paragraphs, the line each refusal ends with, the
-// line for a missing VGA, and the exit text's bytes before its "$" in hex.
+// line for a missing VGA, the exit text's bytes before its "$" in hex, and
+// what the host writes of it on standard output, in hex.
 #include <stdio.h>
 #include <string.h>
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   const char* end = strchr(ExitText, '$');
   printf(" \"exitText\": \"");
   for (const char* c = ExitText; c < end; ++c) printf("%02x", unsigned(uint8_t(*c)));
+  printf("\",\n \"hostText\": \"");
+  for (char c : headless::Run(*program, 1).out) printf("%02x", unsigned(uint8_t(c)));
   printf("\"}\n");
   return 0;
 }

@@ -599,6 +599,10 @@ def run_program(args, program, work):
     out = results.read('A.OUT')
     results.check(out == exit_text, f'A.OUT holds {len(out or b"")} bytes, not the '
                   f'{EXIT_TEXT_BYTES} of the exit text')
+    # The host writes the same text in its own conventions: UTF-8, lines ending in LF.
+    host_text = bytes.fromhex(expect['hostText'])
+    results.check(out is not None and out.decode('cp437').replace('\r\n', '\n').encode() == host_text,
+                  'A.OUT, read as code page 437 with CR LF line ends, is not the text the host writes')
     results.expect_rc('AK', 'RC0', 'the ending keystroke left in the BIOS buffer')
     mode, rows = results.screen('A')
     results.check(mode == 'MODE 03' and not any(rows),

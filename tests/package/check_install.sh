@@ -3,7 +3,7 @@
 # would: every file there and nothing else, each desktop entry, the AppStream
 # file and each manual page through its validator, the icons at their sizes,
 # no program needing a library that is not found, and the installed facecap
-# writing the recorded frames.
+# writing the recorded frames and giving the project's version.
 # Usage: check_install.sh BUILD WORK VERSION APP_ID DOS(ON|OFF) GOLDEN_DIR
 set -euo pipefail
 build=$1 work=$2 version=$3 app_id=$4 dos=$5 golden=$6
@@ -70,8 +70,11 @@ for program in "$prefix"/bin/*; do
   fi
 done
 
-# The installed facecap writes the recorded frames.
+# The installed facecap writes the recorded frames and says the project's version.
 if [[ -x $prefix/bin/facecap ]]; then
+  said=$("$prefix/bin/facecap" --version 2>&1) || fail "installed facecap --version: exit status $?: $said"
+  [[ $said == "facecap (mask13) $version" ]] \
+    || fail "installed facecap --version says '$said', not 'facecap (mask13) $version'"
   for program in envface litface depthface; do
     if ! "$prefix/bin/facecap" "$program" --frames 3 --hashes >"$work/$program.hashes" 2>"$work/$program.err"; then
       fail "installed facecap $program: $(cat "$work/$program.err")"

@@ -2,13 +2,13 @@
 
 #include <cgif.h>
 #include <openssl/evp.h>
-#include <png.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <new>
 #include <vector>
 
+#include "platform/host/frame_png.h"
 
 namespace mask13::capture {
 
@@ -56,79 +56,35 @@ bool CgifHasRoom() {
   return true;
 }
 
-// libpng's view of one PNG being written: its writes go to the output, its
-// allocations are watched, its errors are kept for the one line.
-struct PngWrite {
+// A PNG's bytes into its output; the first failure is kept for the one line.
+struct PngOutput {
   Output* out;
   std::string* error;
-  bool writeFailed = false;
   bool outOfMemory = false;
-  char message[128] = "";
 };
 
-PngWrite& Of(png_structp png) { return *static_cast<PngWrite*>(png_get_io_ptr(png)); }
-
-void PngError(png_structp png, png_const_charp message) {
-  PngWrite& w = *static_cast<PngWrite*>(png_get_error_ptr(png));
-  snprintf(w.message, sizeof w.message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}  // nothing a valid write can cause
-
-png_voidp PngMalloc(png_structp png, png_alloc_size_t size) {
-  void* p = malloc(size);
-  if (!p) static_cast<PngWrite*>(png_get_mem_ptr(png))->outOfMemory = true;
-  return p;
-}
-
-void PngFree(png_structp, png_voidp p) { free(p); }
-
-void PngPut(png_structp png, png_bytep data, size_t size) {
-  PngWrite& w = Of(png);
-  bool written = false;
+bool PngSink(void* context, const uint8_t* data, size_t size) {
+  PngOutput& p = *static_cast<PngOutput*>(context);
   try {
-    written = w.out->Write(data, size, *w.error);
+    return p.out->Write(data, size, *p.error);
   } catch (const std::bad_alloc&) {
-    w.outOfMemory = true;
-  }
-  if (!written) {
-    w.writeFailed = !w.outOfMemory;
-    png_error(png, "write failed");
+    p.outOfMemory = true;
+    return false;
   }
 }
-
-void PngFlush(png_structp) {}
 
 }  // namespace
 
 bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error) {
   Output out(path);
   if (!out.Open(error)) return false;
-  PngWrite w{&out, &error};
-  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &w, PngError, PngWarning, &w, PngMalloc,
-                                              PngFree);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool ok = png && info;  // survives the longjmp
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports every failure by longjmp
-  if (ok) {
-    png_set_write_fn(png, &w, PngPut, PngFlush);
-    png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
-    for (int i = 0; i < 256; ++i)
-      colours[i] = {Widen6(dac6[3 * i]), Widen6(dac6[3 * i + 1]), Widen6(dac6[3 * i + 2])};
-    png_set_PLTE(png, info, colours, 256);
-    png_write_info(png, info);
-    for (int y = 0; y < kFrameHeight; ++y) png_write_row(png, const_cast<uint8_t*>(frame + y * kFrameWidth));
-    png_write_end(png, info);
-  }
-  const bool created = png && info;
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (ok) return out.Finish(error);
-  // The write's own error is set already; otherwise memory, or what libpng said.
-  if (!w.writeFailed) error = !created || w.outOfMemory ? OutOfMemory(out.Name())
-                                                        : out.Name() + ": cannot write: libpng: " + w.message;
+  PngOutput sink{&out, &error};
+  std::string message;
+  const png::Result result = png::WriteFrame(PngSink, &sink, frame, dac6, &message);
+  if (result == png::Result::kWritten) return out.Finish(error);
+  // A failed write has set its own error.
+  if (result == png::Result::kOutOfMemory || sink.outOfMemory) error = OutOfMemory(out.Name());
+  if (result == png::Result::kFailed) error = out.Name() + ": cannot write: libpng: " + message;
   return false;
 }
 

@@ -20,7 +20,8 @@ std::string Sha256Hex(const uint8_t* data, size_t size);
 
 void WidenPalette(const uint8_t* dac6, uint8_t* rgb8);  // 768 bytes each
 
-// One 8-bit indexed PNG of a frame. False with `error` set when it cannot be
+// One 8-bit indexed PNG of a frame, its pixels 5:6 as a 4:3 monitor shows
+// them, written as an Output. False with `error` set when it cannot be
 // written: the output and the cause, or "out of memory while writing PATH".
 bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error);
 

@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
 #include "tools/facecap/capture.h"
+#include "version.h"
 
 using namespace mask13;
 
@@ -25,20 +26,30 @@ constexpr long long kMaxFrames = 100000000;
 constexpr long long kMaxStart = 100000000;
 
 const char kUsage[] =
-    "usage: facecap PROGRAM [--frames N] [--start K] [--hashes] [--png DIR] [--gif FILE] [--rgb -|FILE]\n"
+    "usage: facecap PROGRAM [--frames N] [--start K] [--hashes] [--png DIR] [--gif FILE|-] [--rgb FILE|-]\n"
+    "       facecap --help | --version\n"
     "  PROGRAM     envface, litface or depthface\n"
     "  --frames N  frames to write, 1 to 100000000, from frame K on (default 360, one cycle of the angles)\n"
     "  --start K   first frame to write, 0 to 100000000; frame 0 is drawn at angles 0 (default 0)\n"
     "  --hashes    one line per frame on standard output: 'k <sha256 of the 64,000-byte screen>'\n"
     "  --png DIR   one 8-bit indexed PNG per frame, DIR/PROGRAM_kkkk.png, with as many digits\n"
-    "              as the last frame's number needs (at least 4)\n"
+    "              as the last frame's number needs (at least 4), its pixels 5:6 as on a 4:3 monitor\n"
     "  --gif FILE  an animated GIF at the original speed (every second frame, 35 per second)\n"
-    "  --rgb -     raw RGB24 frames, 320 x 200, on standard output (or into FILE)\n"
-    "With no output named, --hashes is assumed. Each option may be given once.\n";
+    "  --rgb FILE  raw RGB24 frames, 320 x 200\n"
+    "A FILE of - is standard output. With no output named, --hashes is assumed. Each option\n"
+    "may be given once, as --option VALUE or --option=VALUE.\n";
 
 int Usage(const std::string& problem) {
   fprintf(stderr, "facecap: %s\n%s", problem.c_str(), kUsage);
   return 2;
+}
+
+// Text on standard output, for --help and --version: 0, or 1 when it cannot be written.
+int Say(const char* text) {
+  fputs(text, stdout);
+  if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+  fprintf(stderr, "facecap: standard output: cannot write: %s\n", strerror(errno));
+  return 1;
 }
 
 bool ParseCount(const char* text, long long min, long long max, long long& value) {
@@ -65,31 +76,50 @@ struct Named {
   std::string path;    // "-" for standard output
 };
 
+// The program that the arguments name, or nullptr: the first that is no option.
+const ProgramDesc* NamedProgram(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') return FindProgram(argv[i]);
+  return nullptr;
+}
+
 // -1 when the arguments are good; otherwise the exit status, the message given.
 int Parse(int argc, char** argv, Options& o) {
+  // --help and --version answer wherever they stand, before anything is checked.
   for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
-      fputs(kUsage, stdout);
-      return fflush(stdout) == 0 ? 0 : 1;
-    }
-  if (argc < 2) return Usage("no program named");
-  o.program = FindProgram(argv[1]);
-  if (!o.program) return Usage(std::string("unknown program '") + argv[1] + "'");
+    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) return Say(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (!strcmp(argv[i], "--version")) return Say("facecap (mask13) " MASK13_VERSION "\n");
 
   std::vector<std::string> seen;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.empty() || arg[0] != '-') {
+      if (o.program) return Usage("unexpected argument '" + arg + "' (the program is " + o.program->name + ")");
+      o.program = FindProgram(arg.c_str());
+      if (!o.program) return Usage("unknown program '" + arg + "'");
+      continue;
+    }
+    // --option=VALUE is --option VALUE, its value plainly meant as one.
+    const size_t equals = arg.find('=');
+    const bool joined = equals != std::string::npos;
+    std::string joinedValue;
+    if (joined) {
+      joinedValue = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
     const bool known = arg == "--hashes" || arg == "--frames" || arg == "--start" || arg == "--png" ||
                        arg == "--gif" || arg == "--rgb";
-    if (!known) return Usage("unknown argument '" + arg + "'");
+    if (!known) return Usage("unknown argument '" + std::string(argv[i]) + "'");
     for (const std::string& s : seen)
       if (s == arg) return Usage(arg + " given twice");
     seen.push_back(arg);
     if (arg == "--hashes") {
+      if (joined) return Usage("--hashes takes no value, not '" + joinedValue + "'");
       o.hashes = true;
       continue;
     }
-    const char* value = i + 1 < argc ? argv[++i] : nullptr;
+    const char* value = joined ? joinedValue.c_str() : i + 1 < argc ? argv[++i] : nullptr;
     if (arg == "--frames" || arg == "--start") {
       const bool frames = arg == "--frames";
       const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
@@ -99,24 +129,33 @@ int Parse(int argc, char** argv, Options& o) {
         return Usage(arg + " needs a whole number from " + range + ", not '" + value + "'");
       continue;
     }
-    if (!value || !*value) return Usage(arg + " needs a path");
+    const bool png = arg == "--png";
+    if (!value || !*value) return Usage(arg + (png ? " needs a directory" : " needs a path or -"));
     const std::string path = value;
+    if (png && path == "-")
+      return Usage("--png needs a directory, not - (standard output is no directory; for one named -, write ./-)");
     // A value that looks like an option is one that lost its own value.
-    if (path[0] == '-' && !(arg == "--rgb" && path == "-"))
+    if (!joined && path[0] == '-' && path != "-")
       return Usage(arg + " needs a path, not '" + path + "' (for a file of that name, write ./" + path + ")");
-    (arg == "--png" ? o.pngDir : arg == "--gif" ? o.gifPath : o.rgbPath) = path;
+    (png ? o.pngDir : arg == "--gif" ? o.gifPath : o.rgbPath) = path;
   }
+  if (!o.program) return Usage("no program named");
   if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
 
   std::vector<Named> named;
-  if (o.hashes) named.push_back({"--hashes (standard output)", "-"});
+  if (o.hashes) named.push_back({"--hashes", "-"});
   if (!o.pngDir.empty()) named.push_back({"--png " + o.pngDir, o.pngDir});
   if (!o.gifPath.empty()) named.push_back({"--gif " + o.gifPath, o.gifPath});
   if (!o.rgbPath.empty()) named.push_back({"--rgb " + o.rgbPath, o.rgbPath});
   for (size_t a = 0; a < named.size(); ++a)
-    for (size_t b = a + 1; b < named.size(); ++b)
-      if (named[a].path == named[b].path || capture::SameFile(named[a].path, named[b].path))
-        return Usage(named[a].option + " and " + named[b].option + " write to the same file");
+    for (size_t b = a + 1; b < named.size(); ++b) {
+      const Named &x = named[a], &y = named[b];
+      if (x.path == "-" && y.path == "-")
+        return Usage(x.option + " and " + y.option + " both write to standard output");
+      if (x.path == y.path || capture::SameFile(x.path, y.path))
+        return Usage(x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
+                     " write to the same file");
+    }
   return -1;
 }
 
@@ -214,7 +253,7 @@ bool RoomToStart() {
 int main(int argc, char** argv) {
   // Made now, while there is memory for it.
   char outOfMemory[96] = "facecap: out of memory\n";
-  if (const ProgramDesc* named = argc > 1 ? FindProgram(argv[1]) : nullptr)
+  if (const ProgramDesc* named = NamedProgram(argc, argv))
     snprintf(outOfMemory, sizeof outOfMemory, "facecap: out of memory while running %s\n", named->name);
   if (!RoomToStart()) {
     fputs(outOfMemory, stderr);

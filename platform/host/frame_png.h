@@ -1,0 +1,48 @@
+// A mode 13h frame as an 8-bit indexed PNG: the 64,000 palette indices, the
+// 256 DAC entries widened to 8 bits, and a pHYs chunk that gives the pixels
+// the shape a 4:3 monitor shows them at, a fifth taller than wide (5:6), so
+// that a viewer that honours it shows 320 x 200 at 4:3. facecap writes its
+// frames with it; a screenshot of the window is the same kind of file.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+namespace mask13::png {
+
+// The pixel shape as pHYs states it: pixels per unit across and down, the
+// unit left unstated. Six narrow pixels span the width of five tall ones.
+inline constexpr uint32_t kPixelsPerUnitX = 6;
+inline constexpr uint32_t kPixelsPerUnitY = 5;
+
+// Where the bytes go: true when all `size` bytes were taken. It must not
+// throw: libpng's C code lies between the writer and the sink.
+using Sink = bool (*)(void* context, const uint8_t* data, size_t size);
+
+enum class Result {
+  kWritten,      // every byte went to the sink
+  kSinkFailed,   // the sink refused bytes (it knows why); nothing more was offered
+  kOutOfMemory,  // libpng could not get the memory it needs
+  kFailed,       // libpng stopped for another reason, which it gave in `message`
+};
+
+// frame: kFrameBytes palette indices; dac6: kPaletteBytes 6-bit DAC values.
+Result WriteFrame(Sink sink, void* context, const uint8_t* frame, const uint8_t* dac6,
+                  std::string* message = nullptr);
+
+// To a stream the caller opened and closes, flushed at the end. False with
+// `error` set to the cause: "cannot write: No space left on device", "out of
+// memory", "libpng: ...".
+bool WriteFrame(FILE* file, const uint8_t* frame, const uint8_t* dac6, std::string& error);
+
+// To a new file at `path`, never over one that is there: the bytes go to a
+// temporary file beside it, which takes the name once complete and only if
+// nothing has taken it by then. False with `error` set to one clause naming
+// the path and the cause ("shot.png: cannot create: File exists" when the
+// name was taken); nothing is left behind. The file gets the permissions a
+// new file gets, 0666 less the umask.
+bool WriteNewFile(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error);
+
+}  // namespace mask13::png
