@@ -79,24 +79,28 @@ inline void Advance(EdgePoint<N>& p, const EdgePoint<N>& step) {
 // its row; only the columns inside are handed to the fill, each with the
 // values the span gives it, so no byte lands outside the row.
 template <int N, class Fill>
-inline void Span(FarDst line, EdgePoint<N> left, EdgePoint<N> right, const Fill& fill) {
-  int32_t n = Sar32(right.x - left.x, 8);
+inline void Span(FarDst line, const EdgePoint<N>& a, const EdgePoint<N>& b, const Fill& fill) {
+  int32_t n = Sar32(b.x - a.x, 8);
   if (n == 0) return;  // the end lies 0 to 255/256 of a pixel right of the start
-  if (n < 0) {
-    const EdgePoint<N> t = left;
-    left = right;
-    right = t;
-    n = -n;
+  const EdgePoint<N>& left = n > 0 ? a : b;
+  const EdgePoint<N>& right = n > 0 ? b : a;
+  if (n < 0) n = -n;
+  int32_t count = n + 2;  // one more column on each side than the distance gives
+  int32_t start[N], step[N];
+  for (int k = 0; k < N; ++k) {
+    start[k] = left.attr[k];
+    step[k] = DivTrunc(right.attr[k] - left.attr[k], count);
   }
-  const int32_t count = n + 2;  // one more column on each side than the distance gives
-  int32_t step[N];
-  for (int k = 0; k < N; ++k) step[k] = DivTrunc(right.attr[k] - left.attr[k], count);
-  const int32_t first = FirstColumn(left.x);
-  const int32_t begin = first < 0 ? -first : 0;
-  const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
-  if (begin >= end) return;
-  for (int k = 0; k < N; ++k) left.attr[k] += begin * step[k];
-  fill(line + (first + begin), end - begin, left.attr, step);
+  int32_t first = FirstColumn(left.x);
+  if (first < 0 || first + count > kFrameWidth) {
+    const int32_t begin = first < 0 ? -first : 0;
+    const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
+    if (begin >= end) return;
+    for (int k = 0; k < N; ++k) start[k] += begin * step[k];
+    first += begin;
+    count = end - begin;
+  }
+  fill(line + first, count, start, step);
 }
 
 }  // namespace walk

@@ -21,16 +21,18 @@
 namespace mask13::test {
 namespace {
 
-// ---- Face order: the stable sort against the bubble passes ----
+// ---- Face order: the insertion by key and face against the bubble passes ----
 
 struct KeySet {
   const char* what;
   int count;
   int lowest, highest;  // keys drawn from this range
-  bool shuffled;        // the order starts as a random permutation rather than 0..count-1
+  bool shuffled;        // the engine's order starts as a random permutation rather than 0..count-1
 };
 
-TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
+// The bubble passes start from 0..count-1, as SortFaces' description does; the
+// engine starts from any order (the last frame's) and must end the same.
+TEST(FaceOrderForms, InsertionGivesTheOrderOfTheBubblePassesFromAnyStart) {
   const KeySet sets[] = {
       {"mesh-like depths", kFaceCount, -203, 203, false},
       {"few depths, many ties", kFaceCount, -2, 2, false},
@@ -52,11 +54,10 @@ TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
       if (set.lowest == 0 && set.highest == 0)  // equal low bytes, so only the second digit sorts
         for (int i = 0; i < set.count; ++i) keys[i] = int16_t((int(random() % 200) - 100) * 256 + 0x34);
       uint16_t bubble[kFaceCount], sorted[kFaceCount];
-      for (int i = 0; i < set.count; ++i) bubble[i] = uint16_t(i);
-      if (set.shuffled) std::shuffle(bubble, bubble + set.count, random);
-      std::copy(bubble, bubble + set.count, sorted);
+      for (int i = 0; i < set.count; ++i) bubble[i] = sorted[i] = uint16_t(i);
+      if (set.shuffled) std::shuffle(sorted, sorted + set.count, random);
       oracle::OrderByBubblePasses(keys, bubble, set.count);
-      OrderByStableSort(keys, sorted, set.count);
+      OrderByFallingKey(keys, sorted, set.count);
       ASSERT_TRUE(std::equal(bubble, bubble + set.count, sorted)) << set.what << ", trial " << trial;
     }
 }
