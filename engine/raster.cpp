@@ -10,16 +10,14 @@ ShadedRaster shadedRaster;
 
 inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
                                   const int32_t* step) const {
-  // The pixel is bits 9..16 of the shade. Held as shade x 2^23 in 64 bits it is
-  // the low byte of the upper half, and a step is one add with carry, no shift:
-  // the halves wrap only by multiples of 2^55, which leave those bits alone.
   uint64_t s = uint64_t(uint32_t(shade[0])) << 23;
   const uint64_t ds = uint64_t(uint32_t(step[0])) << 23;
+  uint8_t MASK13_SEG_DST* const end = out + count;
   if (count & 1) {
     *out++ = uint8_t(s >> 32);
     s += ds;
   }
-  for (count >>= 1; count > 0; --count, out += 2) {
+  for (; out != end; out += 2) {
     out[0] = uint8_t(s >> 32);
     s += ds;
     out[1] = uint8_t(s >> 32);

@@ -18,16 +18,25 @@ int32_t SafeTexel(int32_t t) { return LimitTexel(uint16_t(ZeroExtend16(t))); }
 // A span's pixels: the texel at the whole parts of u and v (8 fraction bits each).
 struct TexelFill {
   FarSrc texture;
+  // u and v in one word, v x 65536 + u. Steps truncated toward zero keep every
+  // value of the span between its ends, which lie in 0..127 x 256 + 255, so
+  // the low half holds u exactly and the high half v, whatever the signs of
+  // the steps; bits 15 and 31 stay clear. The texel's row, v >> 8, is then the
+  // word's top byte and its column, u >> 8, the byte above the lowest.
+  static uint16_t Texel(uint32_t both) { return uint16_t((both >> 24) << 7 | uint8_t(both >> 8)); }
   void operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* uv,
                   const int32_t* step) const {
-    // u and v in one word, v x 65536 + u. Steps truncated toward zero keep every
-    // value of the span between its ends, which lie in 0..127 x 256 + 255, so
-    // the low half holds u exactly and the high half v, whatever the signs of
-    // the steps.
     uint32_t both = (uint32_t(uv[1]) << 16) + uint32_t(uv[0]);
     const uint32_t bothStep = (uint32_t(step[1]) << 16) + uint32_t(step[0]);
-    for (; count > 0; --count) {
-      *out++ = texture[((both >> 17) & 0x3F80) | ((both >> 8) & 0x7F)];  // (v >> 8) x 128 + (u >> 8)
+    uint8_t MASK13_SEG_DST* const end = out + count;
+    if (count & 1) {
+      *out++ = texture[Texel(both)];
+      both += bothStep;
+    }
+    for (; out != end; out += 2) {
+      out[0] = texture[Texel(both)];
+      both += bothStep;
+      out[1] = texture[Texel(both)];
       both += bothStep;
     }
   }
