@@ -8,7 +8,7 @@ namespace mask13 {
 
 ShadedRaster shadedRaster;
 
-inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
+[[gnu::always_inline]] inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
                                   const int32_t* step) const {
   uint64_t s = uint64_t(uint32_t(shade[0])) << 23;
   const uint64_t ds = uint64_t(uint32_t(step[0])) << 23;
@@ -17,10 +17,21 @@ inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, co
     *out++ = uint8_t(s >> 32);
     s += ds;
   }
-  for (; out != end; out += 2) {
+  if (count & 2) {
     out[0] = uint8_t(s >> 32);
     s += ds;
     out[1] = uint8_t(s >> 32);
+    s += ds;
+    out += 2;
+  }
+  for (; out != end; out += 4) {
+    out[0] = uint8_t(s >> 32);
+    s += ds;
+    out[1] = uint8_t(s >> 32);
+    s += ds;
+    out[2] = uint8_t(s >> 32);
+    s += ds;
+    out[3] = uint8_t(s >> 32);
     s += ds;
   }
 }

@@ -24,8 +24,9 @@ struct TexelFill {
   // the steps; bits 15 and 31 stay clear. The texel's row, v >> 8, is then the
   // word's top byte and its column, u >> 8, the byte above the lowest.
   static uint16_t Texel(uint32_t both) { return uint16_t((both >> 24) << 7 | uint8_t(both >> 8)); }
-  void operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* uv,
-                  const int32_t* step) const {
+  [[gnu::always_inline]] void operator()(uint8_t MASK13_SEG_DST* out, int32_t count,
+                                         const int32_t* uv, const int32_t* step) const {
+    const FarSrc texture = this->texture;  // a byte store could otherwise be any byte of the fill
     uint32_t both = (uint32_t(uv[1]) << 16) + uint32_t(uv[0]);
     const uint32_t bothStep = (uint32_t(step[1]) << 16) + uint32_t(step[0]);
     uint8_t MASK13_SEG_DST* const end = out + count;
