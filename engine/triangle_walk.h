@@ -82,39 +82,46 @@ inline void Advance(EdgePoint<N>& p, const EdgePoint<N>& step) {
 
 // One row's span from its left end: count = distance + 2 columns from the
 // first column of the left end, the attributes stepped by (right - left) /
-// count, truncated. With kClip (a corner outside the raster limits) a span can
-// lie partly or wholly outside its row; only the columns inside are handed to
-// the fill, each with the values the span gives it, so no byte lands outside.
+// count, truncated. `place` is the left end's x less 1/256 of a pixel plus
+// 256 x the row's offset in the frame, so place >> 8 is the frame offset of
+// the span's first column. With kClip (a corner outside the raster limits) a
+// span can lie partly or wholly outside its row, which starts at rowStart; only
+// the columns inside are handed to the fill, each with the values the span
+// gives it, so no byte lands outside the row.
 template <bool kClip, int N, class Fill>
-[[gnu::always_inline]] inline void SpanFromLeft(FarDst line, int32_t leftX, const int32_t (&left)[N],
-                                                const int32_t (&rise)[N], int32_t distance,
-                                                const Fill& fill) {
+[[gnu::always_inline]] inline void SpanFromLeft(FarDst target, int32_t place, int32_t rowStart,
+                                                const int32_t (&left)[N], const int32_t (&rise)[N],
+                                                int32_t distance, const Fill& fill) {
   int32_t count = distance + 2;  // one more column on each side than the distance gives
   int32_t start[N], step[N];
   for (int k = 0; k < N; ++k) {
     start[k] = left[k];
     step[k] = DivTrunc(rise[k], count);
   }
-  int32_t first = FirstColumn(leftX);
-  if (kClip && (first < 0 || first + count > kFrameWidth)) {
-    const int32_t begin = first < 0 ? -first : 0;
-    const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
-    if (begin >= end) return;
-    for (int k = 0; k < N; ++k) start[k] += begin * step[k];
-    first += begin;
-    count = end - begin;
+  int32_t offset = Sar32(place, 8);
+  if (kClip) {
+    const int32_t first = offset - rowStart;
+    if (first < 0 || first + count > kFrameWidth) {
+      const int32_t begin = first < 0 ? -first : 0;
+      const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
+      if (begin >= end) return;
+      for (int k = 0; k < N; ++k) start[k] += begin * step[k];
+      offset += begin;
+      count = end - begin;
+    }
   }
-  fill(line + first, count, start, step);
+  fill(target + offset, count, start, step);
 }
 
-// `rows` rows (at least one) from line on, the edges stepped before each row is
-// filled. The long side is carried as its distance from the short side (both
-// step exactly, so short + distance is the long side to the bit): the span's
-// width and rise are then read, not worked out. Each row's span runs from
-// whichever end lies left, each case a path of its own; ends less than a pixel
-// apart draw nothing.
+// `rows` rows (at least one) from `row` on, the edges stepped before each row
+// is filled. The long side is carried as its distance from the short side
+// (both step exactly, so short + distance is the long side to the bit): the
+// span's width and rise are then read, not worked out; and the short side's x
+// with its row (the span's place), so one value gives the row and the column.
+// Each row's span runs from whichever end lies left, each case a path of its
+// own; ends less than a pixel apart draw nothing.
 template <bool kClip, int N, class Fill>
-[[gnu::always_inline]] inline void Rows(FarDst line, int32_t rows, EdgePoint<N>& a,
+[[gnu::always_inline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
                                         const EdgePoint<N>& da, EdgePoint<N>& b,
                                         const EdgePoint<N>& db, const Fill& fill) {
   EdgePoint<N> gap, gapStep;
@@ -124,23 +131,29 @@ template <bool kClip, int N, class Fill>
     gap.attr[k] = b.attr[k] - a.attr[k];
     gapStep.attr[k] = db.attr[k] - da.attr[k];
   }
+  const int32_t walked = rows;
+  int32_t rowStart = RowOffset(row);
+  int32_t place = Fix8(rowStart - kFrameWidth) + a.x - 1;  // the row above: stepped before use
+  const int32_t placeStep = Fix8(kFrameWidth) + da.x;
   do {
-    Advance(a, da);
+    place += placeStep;
+    for (int k = 0; k < N; ++k) a.attr[k] += da.attr[k];
     Advance(gap, gapStep);
     const int32_t n = Sar32(gap.x, 8);
     if (n > 0) {
-      SpanFromLeft<kClip>(line, a.x, a.attr, gap.attr, n, fill);
+      SpanFromLeft<kClip>(target, place, rowStart, a.attr, gap.attr, n, fill);
     } else if (n < 0) {
       int32_t left[N], rise[N];
       for (int k = 0; k < N; ++k) {
         left[k] = a.attr[k] + gap.attr[k];
         rise[k] = -gap.attr[k];
       }
-      SpanFromLeft<kClip>(line, a.x + gap.x, left, rise, -n, fill);
+      SpanFromLeft<kClip>(target, place + gap.x, rowStart, left, rise, -n, fill);
     }
-    line += kFrameWidth;
+    if (kClip) rowStart += kFrameWidth;
   } while (--rows != 0);
-  b.x = a.x + gap.x;
+  // The long side goes on into the lower part; the short side starts afresh.
+  b.x += walked * db.x;
   for (int k = 0; k < N; ++k) b.attr[k] = a.attr[k] + gap.attr[k];
 }
 
@@ -151,12 +164,12 @@ inline void Walk(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t 
   EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
   if (upper > 0) {
     const EdgePoint<N> step01 = StepBetween(c[0], c[1]);
-    Rows<kClip>(target + RowOffset(c[0].y), upper, shortSide, step01, longSide, step02, fill);
+    Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
   }
   if (lower > 0) {
     const EdgePoint<N> step12 = StepBetween(c[1], c[2]);
     shortSide = c[1].at;
-    Rows<kClip>(target + RowOffset(c[1].y), lower, shortSide, step12, longSide, step02, fill);
+    Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
   }
 }
 
