@@ -132,29 +132,43 @@ def wait_refreshes(box, count, timeout=120):
     raise Failure(f'the capture did not reach {count} refreshes within {timeout} s')
 
 
+def session(args, prefix, image_dir, program_line, cycles):
+    """A DOSBox session in a fresh work folder whose RUN.BAT runs program_line,
+    then writes D:\\DONE.TXT and exits: (the work folder, the session)."""
+    work = tempfile.mkdtemp(prefix=prefix, dir=args.work)
+    os.makedirs(os.path.join(work, 'd'))
+    open(os.path.join(work, 'd', 'RUN.BAT'), 'wb').write(dos_lines(
+        '@echo off', program_line, 'echo done> D:\\DONE.TXT', 'exit'))
+    return work, Dosbox(work, image_dir, 'svga_s3', cycles, MAPPER)
+
+
+def capture(args, program, cycles, refreshes):
+    """The decoded refreshes of about `refreshes` refreshes of the program's
+    effect at `cycles`, captured once the start-up is past."""
+    work, box = session(args, f'{program}-{cycles}-', args.dos_dir,
+                        f'C:\\{IMAGES[program]} > NUL', cycles)
+    with box:
+        box.find_window()
+        box.wait_window_size('320x200', 60, f'{IMAGES[program]} never switched to 320 x 200')
+        time.sleep(args.settle)
+        box.key('F11')
+        avi = wait_refreshes(box, refreshes)
+        box.key('F11')
+        box.end_with_key('DONE.TXT')
+    pictures = decode(avi)
+    if not args.keep:
+        shutil.rmtree(work)
+    return pictures
+
+
 class Run:
     """One program at one speed: about `refreshes` refreshes of its effect."""
 
     def __init__(self, args, program, cycles, finder):
         self.program, self.cycles = program, cycles
-        work = tempfile.mkdtemp(prefix=f'{program}-{cycles}-', dir=args.work)
-        d = os.path.join(work, 'd')
-        os.makedirs(d)
-        open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(
-            '@echo off', f'C:\\{IMAGES[program]} > NUL', 'echo done> D:\\DONE.TXT', 'exit'))
-        with Dosbox(work, args.dos_dir, 'svga_s3', cycles, MAPPER) as box:
-            box.find_window()
-            box.wait_window_size('320x200', 60, f'{IMAGES[program]} never switched to 320 x 200')
-            time.sleep(args.settle)  # past the start-up
-            box.key('F11')
-            avi = wait_refreshes(box, args.refreshes)
-            box.key('F11')
-            box.end_with_key('DONE.TXT')
-        self.pos = positions(finder, decode(avi))
+        self.pos = positions(finder, capture(args, program, cycles, args.refreshes))
         self.holds, self.least = holds_70(self.pos)
         self.rate = frame_rate(self.pos)
-        if not args.keep:
-            shutil.rmtree(work)
 
     def __str__(self):
         verdict = 'holds 70' if self.holds else f'falls behind (by {360 - self.least:g} frames)'
@@ -183,12 +197,10 @@ def count_steps(args, program):
     and the most instructions between two retrace waits, from one cycle of the
     program's step counter (bench/dos_steps.cpp) in DOSBox."""
     stem = STEP_COUNTERS[program]
-    work = tempfile.mkdtemp(prefix=f'{program}-steps-', dir=args.work)
+    work, box = session(args, f'{program}-steps-', args.steps_dir,
+                        f'C:\\{stem}.COM > D:\\STEPS.TXT', STEPS_CYCLES)
     d = os.path.join(work, 'd')
-    os.makedirs(d)
-    open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(
-        '@echo off', f'C:\\{stem}.COM > D:\\STEPS.TXT', 'echo done> D:\\DONE.TXT', 'exit'))
-    with Dosbox(work, args.steps_dir, 'svga_s3', STEPS_CYCLES, MAPPER) as box:
+    with box:
         box.wait_file('DONE.TXT', 180)
     names = link_names(os.path.join(args.map_dir, stem + '.map'))
     per_tick = STEPS_CYCLES * 1000 / PIT_HZ
