@@ -2,7 +2,8 @@
 // and the rasterizer's attributes in fixed point; the edges are stepped a row
 // ahead, and each row's span runs between the short side (edge 0-1, then
 // edge 1-2) and the long side (edge 0-2), its attributes stepped along it.
-// What a rasterizer adds is how a span's pixels are made from the attributes.
+// What a rasterizer adds is how a span's pixels are made from the attributes
+// and, if its attribute words are not single numbers, how one is divided.
 #pragma once
 #include <stdint.h>
 
@@ -65,12 +66,23 @@ inline void SortCorners(Corner<N> (&c)[3]) {
 
 namespace walk {
 
-template <int N>
+// A change of an attribute word divided by a count of rows or columns, truncated:
+// the fill's own division where its words hold more than one number.
+template <class Fill>
+[[gnu::always_inline]] inline int32_t Divide(int32_t change, int32_t count) {
+  if constexpr (requires { Fill::Divide(change, count); })
+    return Fill::Divide(change, count);
+  else
+    return DivTrunc(change, count);
+}
+
+template <class Fill, int N>
 inline EdgePoint<N> StepBetween(const Corner<N>& from, const Corner<N>& to) {
   const int32_t height = to.y - from.y;
   EdgePoint<N> step;
   step.x = EdgeStep(from.at.x, to.at.x, height);
-  for (int k = 0; k < N; ++k) step.attr[k] = EdgeStep(from.at.attr[k], to.at.attr[k], height);
+  for (int k = 0; k < N; ++k)
+    step.attr[k] = height == 0 ? 0 : Divide<Fill>(to.at.attr[k] - from.at.attr[k], height);
   return step;
 }
 
@@ -96,7 +108,7 @@ template <bool kClip, int N, class Fill>
   int32_t start[N], step[N];
   for (int k = 0; k < N; ++k) {
     start[k] = left[k];
-    step[k] = DivTrunc(rise[k], count);
+    step[k] = Divide<Fill>(rise[k], count);
   }
   int32_t offset = Sar32(place, 8);
   if (kClip) {
@@ -105,7 +117,7 @@ template <bool kClip, int N, class Fill>
       const int32_t begin = first < 0 ? -first : 0;
       const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
       if (begin >= end) return;
-      for (int k = 0; k < N; ++k) start[k] += begin * step[k];
+      for (int k = 0; k < N; ++k) start[k] = int32_t(uint32_t(start[k]) + uint32_t(begin * step[k]));
       offset += begin;
       count = end - begin;
     }
@@ -160,14 +172,14 @@ template <bool kClip, int N, class Fill>
 template <bool kClip, int N, class Fill>
 inline void Walk(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
                  const Fill& fill) {
-  const EdgePoint<N> step02 = StepBetween(c[0], c[2]);
+  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
   EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
   if (upper > 0) {
-    const EdgePoint<N> step01 = StepBetween(c[0], c[1]);
+    const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
     Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
   }
   if (lower > 0) {
-    const EdgePoint<N> step12 = StepBetween(c[1], c[2]);
+    const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
     shortSide = c[1].at;
     Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
   }
