@@ -33,7 +33,9 @@ struct TexelFill {
     return int32_t((uint32_t(DivTrunc(v, count)) << 16) + uint32_t(DivTrunc(u, count)));
   }
   // The texel's row, v >> 8, is the word's top byte; its column, u >> 8, the byte above the lowest.
-  static uint16_t Texel(uint32_t both) { return uint16_t((both >> 24) << 7 | uint8_t(both >> 8)); }
+  static FarSrc Texel(FarSrc texture, uint32_t both) {
+    return texture + ((both >> 24) << 7) + uint8_t(both >> 8);
+  }
   [[gnu::always_inline]] void operator()(uint8_t MASK13_SEG_DST* out, int32_t count,
                                          const int32_t* uv, const int32_t* step) const {
     const FarSrc texture = this->texture;  // a byte store could otherwise be any byte of the fill
@@ -41,13 +43,13 @@ struct TexelFill {
     const uint32_t bothStep = uint32_t(step[0]);
     uint8_t MASK13_SEG_DST* const end = out + count;
     if (count & 1) {
-      *out++ = texture[Texel(both)];
+      *out++ = *Texel(texture, both);
       both += bothStep;
     }
     for (; out != end; out += 2) {
-      out[0] = texture[Texel(both)];
+      out[0] = *Texel(texture, both);
       both += bothStep;
-      out[1] = texture[Texel(both)];
+      out[1] = *Texel(texture, both);
       both += bothStep;
     }
   }
