@@ -20,13 +20,16 @@ string instruction), so N is instructions per emulated millisecond. Its video
 capture writes one AVI frame per emulated refresh (70.0863 a second, in emulated
 time: the host's load does not enter). Each refresh is named by the frame of
 facecap's 360-frame cycle it shows, whole or with the next frame partly copied
-over it. The program holds 70 exactly when every refresh 360 refreshes after
-another shows the frame 360 frames after that one's: one refresh that misses
-its frame puts every later refresh a frame behind.
+over it (a position between the two, by the rows copied). The program holds 70
+exactly when every refresh 360 refreshes after another shows the position 360
+frames after that one's, to within half a frame: where a copy is caught varies
+a little, but one refresh that misses its frame puts every later one a whole
+frame behind.
 
-The threshold is found by bisection between the rates that pass and fail,
-to --resolution cycles. Each run takes about ten seconds; progress goes to
-standard error, the results to standard output. Not part of the tests.
+The threshold is found by bisection to --resolution cycles, starting from a
+guess that the program's step counter gives (see --steps). Each run takes
+about ten seconds; progress goes to standard error, the results to standard
+output. Not part of the tests.
 """
 import argparse
 import os
@@ -62,10 +65,12 @@ def decode(avi):
 
 
 def positions(finder, refreshes):
-    """The position of each refresh in half frames, counted on from the first frame
-    seen: frame k whole is 2k, frame k + 1 being copied over it 2k + 1. Refreshes
-    before the first frame (the black screen, frame 0 being copied over it) are
-    left out. Raises Failure on a refresh that shows neither."""
+    """The position of each refresh in frames, counted on from the first frame
+    seen: frame k whole is k; frame k + 1 being copied over it is k plus the part
+    of the rows that differ between the two already copied (a row caught half
+    copied counts half). Refreshes before the first frame (the black screen,
+    frame 0 being copied over it) are left out. Raises Failure on a refresh that
+    shows neither."""
     found, near = [], None
     for i, pixels in enumerate(refreshes):
         seen = finder.find(pixels, near)
@@ -73,44 +78,46 @@ def positions(finder, refreshes):
             best, shared, differ = finder.nearest(pixels)
             raise Failure(f'refresh {i} shows no frame of the cycle (nearest: frame {best}, '
                           f'{shared} of 200 rows shared, {differ} pixels differ)')
-        older, newer = seen[0], seen[1]
+        older, newer, new_rows, split, changed = seen
         if older == BLACK:
             if found:
-                raise Failure(f'refresh {i} shows the black screen after frame {found[-1] // 2}')
+                raise Failure(f'refresh {i} shows the black screen after frame {int(found[-1])}')
             continue
-        found.append(2 * older + (older != newer))
+        found.append(older + ((new_rows + split / 2) / changed if changed else 0))
         near = older
     return unwrap(found)
 
 
-def unwrap(half_frames):
-    """Positions modulo the cycle (in half frames) made to count on: between one
-    refresh and the next the program moves on by less than two frames."""
+def unwrap(places):
+    """Positions modulo the cycle made to count on: between one refresh and the
+    next the program moves on by less than two frames."""
     out = []
-    for h in half_frames:
+    for p in places:
         if not out:
-            out.append(h)
+            out.append(p)
             continue
-        step = (h - out[-1]) % (2 * CYCLE)
-        if step > 3:
-            raise Failure(f'refresh {len(out)} jumps {step / 2} frames ahead of the one before')
+        step = (p - out[-1]) % CYCLE
+        if step >= 2:
+            raise Failure(f'refresh {len(out)} jumps {step:.2f} frames ahead of the one before')
         out.append(out[-1] + step)
     return out
 
 
 def holds_70(pos):
-    """Whether every refresh shows the frame exactly 360 frames after the one shown
-    360 refreshes earlier; also the smallest such distance, in frames."""
+    """Whether every refresh shows the frame 360 frames after the one shown 360
+    refreshes earlier (within half a frame: where a copy is caught varies a little
+    from cycle to cycle, a missed frame puts every later refresh a whole frame
+    behind); also the smallest such distance, in frames."""
     if len(pos) <= CYCLE:
         raise Failure(f'only {len(pos)} refreshes with a frame: the rule needs more than {CYCLE}')
     least = min(pos[i + CYCLE] - pos[i] for i in range(len(pos) - CYCLE))
-    return least >= 2 * CYCLE, least / 2
+    return least > CYCLE - 0.5, least
 
 
 def frame_rate(pos):
-    """Frames a second, from the frames between refreshes 360 apart (in half frames)."""
+    """Frames a second, from the frames between refreshes 360 apart."""
     pairs = range(len(pos) - CYCLE)
-    return REFRESH_HZ * sum(pos[i + CYCLE] - pos[i] for i in pairs) / len(pairs) / (2 * CYCLE)
+    return REFRESH_HZ * sum(pos[i + CYCLE] - pos[i] for i in pairs) / len(pairs) / CYCLE
 
 
 def wait_refreshes(box, count, timeout=120):
@@ -171,7 +178,7 @@ class Run:
         self.rate = frame_rate(self.pos)
 
     def __str__(self):
-        verdict = 'holds 70' if self.holds else f'falls behind (by {360 - self.least:g} frames)'
+        verdict = 'holds 70' if self.holds else f'falls behind (by {360 - self.least:.2f} frames)'
         return (f'{self.program} at {self.cycles}: {len(self.pos)} refreshes, '
                 f'{self.rate:.2f} frames/s, {verdict}')
 
@@ -241,27 +248,25 @@ class Program:
         return self.runs[cycles]
 
     def threshold(self):
-        """The lowest speed that holds 70 to within the resolution, between the rates
-        run so far: the fastest failing and the slowest holding one."""
+        """The lowest speed that holds 70 to within the resolution. The step
+        counter's heaviest pass between two retrace waits, in instructions, over
+        the time of a refresh gives a first guess; runs a little above and below
+        it bracket the threshold, and bisection narrows the bracket."""
+        _, heaviest = count_steps(self.args, self.program)
+        guess = heaviest * REFRESH_HZ / 1000
+        print(f'  {self.program}: {heaviest:.0f} instructions in the heaviest pass, '
+              f'about {guess:.0f} cycles/ms', file=sys.stderr, flush=True)
+        for n in (round(guess * 1.004), round(guess * 0.996)):
+            self.at(n)
         passing = [n for n, r in self.runs.items() if r.holds]
-        high = min(passing) if passing else None
-        while high is None:
-            n = 2 * max(self.runs) if self.runs else 25000
+        while not passing:
+            n = 2 * max(self.runs)
             if n > self.args.ceiling:
                 raise Failure(f'{self.program} does not hold 70 even at {n // 2} cycles/ms')
-            high = n if self.at(n).holds else None
-        failing = [n for n, r in self.runs.items() if not r.holds and n < high]
-        low = max(failing) if failing else 0
-        # The work of the heaviest frames takes cycles / rate; one guess from the
-        # fastest failing run, a little above it and below, narrows the bracket fast.
-        if low and high - low > 8 * self.args.resolution:
-            guess = low * 70 / max(self.runs[low].rate, 1)
-            for n in (round(guess * 1.01), round(guess * 0.99)):
-                if low < n < high:
-                    if self.at(n).holds:
-                        high = n
-                    else:
-                        low = n
+            if self.at(n).holds:
+                passing.append(n)
+        high = min(passing)
+        low = max([n for n, r in self.runs.items() if not r.holds and n < high], default=0)
         while high - low > self.args.resolution:
             n = (low + high) // 2
             if self.at(n).holds:

@@ -7,7 +7,7 @@
       and whether it says the program holds 70.
   dos_speed_test.py --facecap FACECAP --dos-dir DIR capture PROGRAM
       A short capture of the program in DOSBox at full speed: every refresh is
-      named, and each shows the frame after the one before.
+      named, and each shows about the frame after the one before.
 """
 import argparse
 import os
@@ -34,8 +34,8 @@ def torn(newer, older, new_rows, split_at=None):
     return b''.join(rows)
 
 
-def half_frames(frames_per_refresh):
-    """Positions in half frames for refreshes that each move on by the given frames."""
+def counted_on(frames_per_refresh):
+    """Positions of refreshes that each move on by the given frames."""
     pos, at = [], 0
     for step in frames_per_refresh:
         at += step
@@ -81,38 +81,49 @@ class Rules(unittest.TestCase):
         pictures = [bytes(64000), torn(f[0], bytes(64000), 10), f[0], torn(f[1], f[0], 100), f[1]]
         pictures += [f[k % 360] for k in range(2, 365)]
         pos = dos_speed.positions(self.finder, pictures)
-        self.assertEqual(pos[:3], [0, 1, 2])  # the black screen and frame 0 over it left out
-        self.assertEqual(pos[-1], 2 * 364)    # 359 on to 0, counted on
+        self.assertEqual(pos[0], 0)  # the black screen and frame 0 over it left out
+        self.assertTrue(0 < pos[1] < 1, pos[1])  # part of frame 1's rows copied
+        self.assertEqual(pos[2], 1)
+        self.assertEqual(pos[-1], 364)  # 359 on to 0, counted on
+
+    def test_a_copy_counts_by_the_rows_it_has_reached(self):
+        f = self.frames
+        changed = [y for y in range(200) if f[30][y * 320:(y + 1) * 320] != f[31][y * 320:(y + 1) * 320]]
+        middle = changed[len(changed) // 2]  # half the rows that differ copied
+        pos = dos_speed.positions(self.finder, [f[30], torn(f[31], f[30], middle), f[31]])
+        self.assertAlmostEqual(pos[1] - pos[0], 0.5, delta=1 / len(changed))
 
 
 class Verdicts(unittest.TestCase):
     def test_one_missed_frame_anywhere_fails(self):
-        full = half_frames([2] * 480)
+        full = counted_on([1] * 480)
         self.assertEqual(dos_speed.holds_70(full), (True, 360))
         self.assertAlmostEqual(dos_speed.frame_rate(full), dos_speed.REFRESH_HZ)
         for missed in (5, 240, 470):  # early, in the middle, near the end
             with self.subTest(missed=missed):
-                steps = [2] * 480
+                steps = [1] * 480
                 steps[missed] = 0  # that refresh showed the frame before once more
-                self.assertEqual(dos_speed.holds_70(half_frames(steps)), (False, 359))
+                self.assertEqual(dos_speed.holds_70(counted_on(steps)), (False, 359))
 
     def test_copies_caught_at_another_row_still_hold(self):
-        # Whole, then torn a refresh later, then whole again: the copy starts at
-        # another point of a refresh, and no frame is missed.
-        steps = [2] * 480
-        steps[100], steps[101] = 1, 3
-        self.assertEqual(dos_speed.holds_70(half_frames(steps)), (True, 360))
+        # The copy caught a little later in one refresh and earlier in the next:
+        # no frame is missed.
+        steps = [1] * 480
+        steps[100], steps[101] = 0.3, 1.7
+        steps[300], steps[301] = 1.2, 0.8
+        self.assertTrue(dos_speed.holds_70(counted_on(steps))[0])
 
     def test_half_speed_and_too_short(self):
-        half = half_frames([2, 0] * 240)
+        half = counted_on([1, 0] * 240)
         self.assertFalse(dos_speed.holds_70(half)[0])
         self.assertAlmostEqual(dos_speed.frame_rate(half), dos_speed.REFRESH_HZ / 2, places=1)
         with self.assertRaises(Failure):
-            dos_speed.holds_70(half_frames([2] * 360))
+            dos_speed.holds_70(counted_on([1] * 360))
 
     def test_a_jump_of_two_frames_is_a_wrong_reading(self):
         with self.assertRaises(Failure):
-            dos_speed.unwrap([10, 12, 16])
+            dos_speed.unwrap([10, 11, 13])
+        self.assertEqual(dos_speed.unwrap([358.5, 359.5, 0.25]), [358.5, 359.5, 360.25])
 
 
 def check_capture(program):
@@ -126,13 +137,13 @@ def check_capture(program):
     if len(pos) < 90:
         failures.append(f'only {len(pos)} refreshes show a frame')
     steps = [b - a for a, b in zip(pos, pos[1:])]
-    if any(s not in (1, 2, 3) for s in steps):
+    if any(not 0.3 < s < 1.7 for s in steps):
         failures.append(f'refreshes that do not move on by about one frame: {steps}')
-    if abs((pos[-1] - pos[0]) - 2 * (len(pos) - 1)) > 1:
-        failures.append(f'{(pos[-1] - pos[0]) / 2} frames over {len(pos) - 1} refreshes')
+    if abs((pos[-1] - pos[0]) - (len(pos) - 1)) > 0.5:
+        failures.append(f'{pos[-1] - pos[0]:.2f} frames over {len(pos) - 1} refreshes')
     for failure in failures:
         print('FAIL:', failure)
-    print(f'{len(pos)} refreshes, {(pos[-1] - pos[0]) / 2:g} frames on')
+    print(f'{len(pos)} refreshes, {pos[-1] - pos[0]:.2f} frames on')
     return 1 if failures else 0
 
 
