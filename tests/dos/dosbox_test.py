@@ -9,6 +9,8 @@
       request refused in turn under LOADFIX, and just enough memory.
   dosbox_test.py [paths] --work DIR no-vga
       All three programs on an EGA: each ends with its message, in text mode.
+  dosbox_test.py [paths] --work DIR moves
+      MOVES.COM: the DOS block move against the ascending word move it promises.
 
 DOSBox runs under its own Xvfb; xdotool is the keyboard. Inside DOSBox, C: is
 the build's DOS folder and D: the work folder, where PROBE.COM (the test's
@@ -331,6 +333,19 @@ def run_no_vga(args, work):
     return results.failures
 
 
+def run_moves(args, work):
+    d = os.path.join(work, 'd')
+    os.makedirs(d)
+    shutil.copy(args.moves, os.path.join(d, 'MOVES.COM'))
+    open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(
+        '@echo off', 'D:\\MOVES.COM > D:\\MOVES.TXT', 'echo done> D:\\DONE.TXT', 'exit'))
+    with Dosbox(work, args.dos_dir, 'svga_s3', args.cycles, MAPPER) as box:
+        box.wait_file('DONE.TXT', 60)
+    said = Results(d).read('MOVES.TXT') or b''
+    print(' ', said.decode('ascii', 'replace').strip())
+    return [] if said == b'moves as promised\r\n' else [f'MOVES.COM said {said!r}']
+
+
 def main():
     # A stop from outside (CTest's timeout, Ctrl+C) still ends DOSBox and Xvfb.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit('stopped'))
@@ -339,15 +354,16 @@ def main():
     parser.add_argument('--probe', required=True, help='PROBE.COM')
     parser.add_argument('--facecap', required=True)
     parser.add_argument('--dosexpect', required=True)
+    parser.add_argument('--moves', required=True, help='MOVES.COM')
     parser.add_argument('--work', required=True, help='emptied, then filled with the session')
     parser.add_argument('--cycles', type=int, default=150000,
                         help='emulated instructions per millisecond (fewer: more torn shots)')
-    parser.add_argument('what', choices=['run', 'no-vga'])
+    parser.add_argument('what', choices=['run', 'no-vga', 'moves'])
     parser.add_argument('program', nargs='?', choices=sorted(IMAGES))
     args = parser.parse_args()
     if args.what == 'run' and not args.program:
         parser.error('run needs a program')
-    for name in ('dos_dir', 'probe', 'facecap', 'dosexpect', 'work'):
+    for name in ('dos_dir', 'probe', 'facecap', 'dosexpect', 'moves', 'work'):
         setattr(args, name, os.path.abspath(getattr(args, name)))  # DOSBox runs in the work folder
     for tool in ('dosbox', 'Xvfb', 'xdotool'):
         if not shutil.which(tool):
@@ -358,6 +374,8 @@ def main():
     try:
         if args.what == 'run':
             failures = run_program(args, args.program, args.work)
+        elif args.what == 'moves':
+            failures = run_moves(args, args.work)
         else:
             failures = run_no_vga(args, args.work)
     except (Failure, subprocess.CalledProcessError) as e:
