@@ -1,32 +1,18 @@
 // MOVES.COM: the DOS build's block move (one rep movsd) against the ascending
-// word move it promises, inside one block (the overlapping moves of a scroll
-// included) and from one block to another. Prints "moves as promised" or the
+// word move it promises, for the host form test's cases, inside one block (the
+// overlapping moves of a scroll included) and from one block to another. Prints "moves as promised" or the
 // first case that differs, on standard output.
 #include "engine/platform.h"
 #include "platform/dos/dos.h"
+#include "tests/move_cases.h"
 
 namespace {
 
 using namespace mask13;
+using test::MoveCase;
 
 constexpr uint16_t kBlockParagraphs = 0x1000;  // 65,536 bytes
 constexpr int32_t kBlockBytes = 65536;
-
-struct Case {
-  uint16_t dst, src, words;
-};
-// The same cases as the host's form test, and one across blocks.
-const Case kCases[] = {
-    {0, 640, 15840},  // a scroll of a picture two rows up
-    {0, 4, 100},      // one word down
-    {4, 0, 100},      // one word up: an ascending move repeats the first word
-    {12, 0, 100},     // three words up
-    {0, 0, 50},       // onto itself
-    {1000, 0, 200},   // apart
-    {0, 1000, 200},
-    {1000, 996, 200},  // up by one word, far into the block
-    {0, 0, 16384},     // the whole block
-};
 
 void Fill(FarDst block, uint8_t salt) {
   for (int32_t i = 0; i < kBlockBytes; ++i) block[i] = uint8_t(i * 7 + (i >> 8) + salt);
@@ -51,7 +37,7 @@ bool Same(uint16_t a, uint16_t b) {
 
 char line[80];
 
-void Say(const char* text, const Case* c) {
+void Say(const char* text, const MoveCase* c) {
   int at = 0;
   while (*text) line[at++] = *text++;
   const uint16_t values[3] = {c ? c->src : uint16_t(0), c ? c->dst : uint16_t(0), c ? c->words : uint16_t(0)};
@@ -81,7 +67,7 @@ extern "C" [[noreturn]] void DosMain() {
     Say("moves: no memory", nullptr);
     platform::Terminate(1);
   }
-  for (const Case& c : kCases) {
+  for (const MoveCase& c : test::kMoveCases) {
     Fill(platform::BindDst(moved), 0);
     Fill(platform::BindDst(expected), 0);
     platform::BindSrc(expected);

@@ -15,6 +15,7 @@
 #include "envface/textured_raster.h"
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
+#include "tests/move_cases.h"
 #include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 
@@ -68,26 +69,13 @@ class MoveForms : public MachineTest {};
 
 TEST_F(MoveForms, EveryOverlapLeavesWhatTheAscendingMoveLeaves) {
   uint8_t* block = Bytes(cloudBlock);
-  struct Case {
-    int dst, src, words;
-  };
-  const Case cases[] = {
-      {0, 640, 15840},   // the cloud scroll: two rows up, overlapping
-      {0, 4, 100},       // one word down
-      {4, 0, 100},       // one word up: an ascending move repeats the first word
-      {12, 0, 100},      // three words up
-      {0, 0, 50},        // onto itself
-      {1000, 0, 200},    // apart
-      {0, 1000, 200},
-      {1000, 996, 200},  // up by one word, far into the block
-  };
   std::vector<uint8_t> expected(65536);
-  for (const Case& c : cases) {
+  for (const MoveCase& c : kMoveCases) {
     for (int i = 0; i < 65536; ++i) block[i] = uint8_t(i * 7 + (i >> 8));
     expected.assign(block, block + 65536);
     for (int w = 0; w < c.words; ++w)  // word by word, upward
       memmove(&expected[c.dst + 4 * w], &expected[c.src + 4 * w], 4);
-    MoveDwords(block + c.dst, block + c.src, uint16_t(c.words));
+    MoveDwords(block + c.dst, block + c.src, c.words);
     ASSERT_EQ(0, memcmp(block, expected.data(), 65536)) << "from " << c.src << " to " << c.dst;
   }
 }
