@@ -199,7 +199,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// The shaded programs once more with the byte loop in place of the wide fill,
+// The shaded programs once more with ShadeFill in place of the wide fill,
 // so that the two are measured side by side in one run.
 #if defined(__SSE2__)
 void ByteFillFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {

@@ -55,7 +55,7 @@ void Store16(uint8_t* p, U8x16 v) { __builtin_memcpy(p, &v, 16); }
 inline void WideShadeFill::operator()(uint8_t* out, int32_t count, const int32_t* shade,
                                const int32_t* step) const {
   // A chunk may reach 15 bytes past the span; near the frame's end it would
-  // leave the frame, so such a span takes the byte loop.
+  // leave the frame, so such a span takes ShadeFill.
   if (out + count > frameEnd - 16) return ShadeFill{}(out, count, shade, step);
   const int32_t d = step[0];
   // Sixteen shades s + k x d held so that lane i of group j is shade 4i + j:

@@ -43,7 +43,7 @@ struct ShadeFill {
 };
 #if defined(__SSE2__)
 // The same bytes made 16 at a time in integer vector registers, on hosts that
-// have them: DrawFaces takes about 1.4 times as long with the byte loop
+// have them: DrawFaces takes about 1.4 times as long with ShadeFill
 // (docs/bench.md). frameEnd is the end of the bound back buffer's frame.
 struct WideShadeFill {
   uint8_t* frameEnd;
