@@ -15,13 +15,14 @@ namespace {
 
 host::StandIn machine;
 
-// The face step being counted, and the bytes its spans wrote in this frame.
-TriangleStep countedStep;
-int32_t frameBytes;
+// The face step being recorded, and where its spans go.
+TriangleStep recordedStep;
+FrameSpans* record;
+int recordedFrame;
 
 // A face's spans lie in the rows between its lowest and highest corner; a
 // corner outside the frame widens the search to the whole frame.
-void CountingStep(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+void RecordingStep(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   int top = a.sy, bottom = a.sy;
   for (const ScreenVertex* v : {&b, &c}) {
     if (v->sy < top) top = v->sy;
@@ -38,11 +39,24 @@ void CountingStep(const ScreenVertex& a, const ScreenVertex& b, const ScreenVert
   // a byte not written equals both. Spans of one face never overlap.
   static uint8_t overZero[kFrameBytes];
   memset(rows, 0x00, size);
-  countedStep(a, b, c);
+  recordedStep(a, b, c);
   memcpy(overZero, rows, size);
   memset(rows, 0xFF, size);
-  countedStep(a, b, c);
-  for (int i = 0; i < size; ++i) frameBytes += overZero[i] != 0x00 || rows[i] != 0xFF;
+  recordedStep(a, b, c);
+  for (int row = 0; row <= bottom - top; ++row)
+    for (int x = 0; x < kFrameWidth;) {
+      const int i = row * kFrameWidth + x;
+      if (overZero[i] == 0x00 && rows[i] == 0xFF) {
+        ++x;
+        continue;
+      }
+      FrameSpans::Span span = {(top + row) * kFrameWidth + x, 0, int32_t(record->bytes.size())};
+      for (; x < kFrameWidth && (overZero[row * kFrameWidth + x] != 0x00 ||
+                                 rows[row * kFrameWidth + x] != 0xFF); ++x, ++span.length)
+        record->bytes.push_back(overZero[row * kFrameWidth + x]);
+      record->spans[recordedFrame].push_back(span);
+      ++record->totalSpans;
+    }
 }
 
 }  // namespace
@@ -52,20 +66,17 @@ void Start(const ProgramDesc& desc) {
   StartProgram(desc);
 }
 
-SpanBytes CountSpanBytes(const ProgramDesc& desc) {
+FrameSpans RecordSpans(const ProgramDesc& desc) {
   Start(desc);
-  ProgramDesc counting = desc;
-  counting.drawTriangle = CountingStep;
-  countedStep = desc.drawTriangle;
-  program = &counting;
-  SpanBytes result = {};
-  for (int f = 0; f < kCycleFrames; ++f) {
-    frameBytes = 0;
-    RunFrame(desc);
-    result.perFrame[f] = frameBytes;
-    result.total += frameBytes;
-  }
+  ProgramDesc recording = desc;
+  recording.drawTriangle = RecordingStep;
+  recordedStep = desc.drawTriangle;
+  program = &recording;
+  FrameSpans result;
+  record = &result;
+  for (recordedFrame = 0; recordedFrame < kCycleFrames; ++recordedFrame) RunFrame(desc);
   program = &desc;
+  record = nullptr;
   return result;
 }
 

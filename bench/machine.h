@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/frame.h"
 #include "engine/program.h"
 
@@ -11,12 +13,20 @@ namespace mask13::bench {
 // The stand-in machine in its power-on state, then the program's start-up.
 void Start(const ProgramDesc& desc);
 
-// How many bytes the spans of each frame of the cycle write, overdraw included,
-// found by drawing every face twice over two different fills of its rows.
-struct SpanBytes {
-  int32_t perFrame[kCycleFrames];
-  int64_t total;
+// The spans each frame of the cycle writes, overdraw included, as the real
+// frame draws them: for every face in drawing order, each row's run of written
+// bytes, where in the back buffer it lies and what it holds. Found by drawing
+// every face twice, over two different fills of its rows.
+struct FrameSpans {
+  struct Span {
+    int32_t offset;  // in the back buffer
+    int32_t length;
+    int32_t at;      // its first byte in `bytes`
+  };
+  std::vector<Span> spans[kCycleFrames];
+  std::vector<uint8_t> bytes;
+  int64_t totalSpans = 0;
 };
-SpanBytes CountSpanBytes(const ProgramDesc& desc);
+FrameSpans RecordSpans(const ProgramDesc& desc);
 
 }  // namespace mask13::bench

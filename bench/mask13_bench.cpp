@@ -3,12 +3,16 @@
 //
 //   frame          one pass of the frame loop, transform to transfer, averaged
 //                  over the 360-frame cycle (time per cycle; per_frame is one frame)
-//   frame_floor    the same cycle's unavoidable traffic: per frame the background
-//                  copy and the transfer (64,000 bytes each, memcpy) and a memset
-//                  of as many bytes as that frame's spans write
+//   frame_floor    the same cycle with nothing worked out: per frame the background
+//                  copy and the transfer (64,000 bytes each, memcpy) and, between
+//                  them, every span of that frame, recorded from the real frame,
+//                  written in place (one memcpy a span, faces in drawing order)
 //   startup        the start-up from power-on: the memory requests, the mode
 //                  switch and the start-up steps, to the first frame ready
-//   startup_floor  67,200 calls of the noise generator and one write of 64,000 bytes
+//   startup_floor  what no start-up can skip: the 67,200 steps of the noise
+//                  generator (the engine's own step, in registers) and one write
+//                  of each block the start-up fills (the cloud image; envface's
+//                  texture)
 //   step/NAME      one step of the frame loop alone, timed inside the whole
 //                  cycle (each timing includes one reading of the clock)
 //
@@ -71,7 +75,7 @@ const char* StepName(Step step) {
   return "unnamed";
 }
 
-constexpr int kNoiseCalls = 67200;  // 105 passes of 640 new pixels
+constexpr int kNoiseSteps = 67200;  // 105 passes of 640 new pixels
 
 void SetPerFrame(benchmark::State& state) {
   state.counters["per_frame"] = benchmark::Counter(
@@ -123,20 +127,20 @@ struct FloorBuffers {
 };
 
 void FrameFloor(benchmark::State& state, const ProgramDesc* desc) {
-  const bench::SpanBytes spans = bench::CountSpanBytes(*desc);
+  const bench::FrameSpans record = bench::RecordSpans(*desc);
   FloorBuffers b;
   for (auto _ : state) {
     for (int f = 0; f < kCycleFrames; ++f) {
       memcpy(b.back.get(), b.cloud.get(), kFrameBytes);
-      // With overdraw a frame's spans may write more bytes than the frame holds.
-      for (int32_t left = spans.perFrame[f]; left > 0; left -= kFrameBytes)
-        memset(b.back.get(), uint8_t(f), left < kFrameBytes ? left : kFrameBytes);
+      for (const bench::FrameSpans::Span& span : record.spans[f])
+        memcpy(b.back.get() + span.offset, record.bytes.data() + span.at, size_t(span.length));
       memcpy(b.screen.get(), b.back.get(), kFrameBytes);
       benchmark::ClobberMemory();
     }
   }
   SetPerFrame(state);
-  state.counters["span_bytes"] = double(spans.total) / kCycleFrames;
+  state.counters["span_bytes"] = double(record.bytes.size()) / kCycleFrames;
+  state.counters["spans"] = double(record.totalSpans) / kCycleFrames;
 }
 
 void Startup(benchmark::State& state, const ProgramDesc* desc) {
@@ -146,14 +150,17 @@ void Startup(benchmark::State& state, const ProgramDesc* desc) {
   }
 }
 
-void StartupFloor(benchmark::State& state, const ProgramDesc*) {
+void StartupFloor(benchmark::State& state, const ProgramDesc* desc) {
+  bool texture = false;
+  for (const Step* step = desc->startup; *step; ++step) texture |= *step == envface::BuildHighlightTexture;
   FloorBuffers b;
   for (auto _ : state) {
-    noiseState = NoiseState{};
+    uint16_t mixWord = 0, stepWord = 0;
     int32_t sum = 0;
-    for (int i = 0; i < kNoiseCalls; ++i) sum += NextNoise();
+    for (int i = 0; i < kNoiseSteps; ++i) sum += NoiseStep(mixWord, stepWord);
     benchmark::DoNotOptimize(sum);
     memset(b.cloud.get(), uint8_t(sum), kFrameBytes);
+    if (texture) memset(b.back.get(), uint8_t(sum), envface::kTextureBytes);
     benchmark::ClobberMemory();
   }
 }
@@ -192,7 +199,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// The shaded programs once more with the byte loop in place of the wide fill,
+// The shaded programs once more with ShadeFill in place of the wide fill,
 // so that the two are measured side by side in one run.
 #if defined(__SSE2__)
 void ByteFillFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {

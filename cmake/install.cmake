@@ -101,7 +101,7 @@ endif()
 
 if(MASK13_DOS)
   install(FILES ${MASK13_DOS_DIR}/ENVFACE.COM ${MASK13_DOS_DIR}/LITFACE.COM ${MASK13_DOS_DIR}/DEPTHFAC.COM
-                ${data}/dos/README.txt ${data}/dos/mask13.conf
+                ${data}/dos/README.txt ${MASK13_DOS_DIR}/dosbox.conf
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mask13/dos)
 endif()
 

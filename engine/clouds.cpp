@@ -11,16 +11,6 @@ uint16_t cloudBlock;
 
 namespace {
 
-// One step of the generator on its two words, wherever they are held.
-inline int16_t NoiseStep(uint16_t& mixWord, uint16_t& stepWord) {
-  const uint16_t step = stepWord;
-  const uint16_t t = uint16_t(mixWord + step);
-  mixWord = Rotl16(t, step & 15);
-  stepWord = Rotr16(uint16_t(step + 0x1902), 1);
-  const int16_t u = int16_t(mixWord + stepWord);
-  return int16_t(Sar16(u, 12) + 1);
-}
-
 // Makes one row of the picture from the row above it, as a pass makes rows 198
 // and 199: each pixel the mean of the two above it plus noise, the last pixel
 // taking its second source from the first pixel of its own row.

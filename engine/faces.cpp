@@ -6,46 +6,45 @@
 
 namespace mask13 {
 
+namespace {
+
+// The order the last frame left, 0..90 before the first. The faces turn a few
+// degrees a frame, so it is nearly this frame's order already.
+struct FaceOrder {
+  uint16_t face[kFaceCount];
+  constexpr FaceOrder() : face() {
+    for (int i = 0; i < kFaceCount; ++i) face[i] = uint16_t(i);
+  }
+};
+constinit FaceOrder lastOrder;
+
+}  // namespace
+
 void SortFaces() {
-  for (int i = 0; i < kFaceCount; ++i) scene.drawOrder[i] = uint16_t(i);
   for (int f = 0; f < kFaceCount; ++f) {
     const MeshFace& face = SceneRecord::faces[f];
     scene.faceKeys[f] = Add16(Add16(scene.viewVertices[face.a].z, scene.viewVertices[face.b].z),
                               scene.viewVertices[face.c].z);
   }
-  OrderByStableSort(scene.faceKeys, scene.drawOrder, kFaceCount);
+  OrderByFallingKey(scene.faceKeys, lastOrder.face, kFaceCount);
+  for (int i = 0; i < kFaceCount; ++i) scene.drawOrder[i] = lastOrder.face[i];
 }
 
-// Rising order of this digit is falling order of the signed key: flipping the
-// sign bit makes the order unsigned, flipping the rest reverses it.
-static inline uint8_t FallingDigit(int16_t key, int shift) {
-  return uint8_t((uint16_t(key) ^ 0x7FFF) >> shift);
-}
-
-// A least-significant-digit radix sort, low byte then high byte. Each pass is
-// stable, so entries with equal keys keep the order they came in, the only
-// thing the bubble passes of the original keep for them too; both end sorted
-// by falling key, so both leave the same order.
-void OrderByStableSort(const int16_t* keys, uint16_t* order, int count) {
-  static uint16_t spare[kFaceCount];
-  static uint8_t start[256];  // count is at most 91, so every position fits a byte
-  uint16_t* from = order;
-  uint16_t* to = spare;
-  for (int shift = 0; shift < 16; shift += 8) {
-    for (uint8_t& s : start) s = 0;
-    for (int i = 0; i < count; ++i) ++start[FallingDigit(keys[from[i]], shift)];
-    uint8_t at = 0;
-    for (uint8_t& s : start) {
-      const uint8_t n = s;
-      s = at;
-      at = uint8_t(at + n);
-    }
-    for (int i = 0; i < count; ++i) to[start[FallingDigit(keys[from[i]], shift)]++] = from[i];
-    uint16_t* const t = from;
-    from = to;
-    to = t;
+// Insertion from whatever order the entries come in. Each face's place is one
+// number, its key's falling order above its index: no two are equal, so the
+// result is the one order by falling key with ties by rising index, the order
+// the bubble passes leave from 0..count-1, wherever the entries started.
+void OrderByFallingKey(const int16_t* keys, uint16_t* order, int count) {
+  static uint32_t place[kFaceCount];
+  for (int f = 0; f < count; ++f)  // flipping the sign bit and the rest reverses the signed order
+    place[f] = uint32_t(uint16_t(keys[f]) ^ 0x7FFF) << 7 | uint32_t(f);
+  for (int i = 1; i < count; ++i) {
+    const uint16_t face = order[i];
+    const uint32_t p = place[face];
+    int j = i;
+    for (; j > 0 && place[order[j - 1]] > p; --j) order[j] = order[j - 1];
+    order[j] = face;
   }
-  // Two passes: the result is back in order.
 }
 
 void DrawFaces() {

@@ -11,8 +11,8 @@ void SortFaces();
 // Hands the 91 faces, far to near, to the program's rasterizer.
 void DrawFaces();
 
-// SortFaces' ordering: `order` (count entries, at most the face count) sorted
-// by falling keys[order[i]], entries with equal keys in the order they came in.
-void OrderByStableSort(const int16_t* keys, uint16_t* order, int count);
+// SortFaces' ordering: `order`, a permutation of the faces 0..count-1 (count at
+// most the face count), sorted by falling keys[order[i]], equal keys by rising face.
+void OrderByFallingKey(const int16_t* keys, uint16_t* order, int count);
 
 }  // namespace mask13

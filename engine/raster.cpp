@@ -8,16 +8,30 @@ namespace mask13 {
 
 ShadedRaster shadedRaster;
 
-namespace {
-
-}  // namespace
-
-inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
-                           const int32_t* step) const {
-  int32_t s = shade[0];
-  const int32_t ds = step[0];
-  for (; count > 0; --count) {
-    *out++ = uint8_t(Sar32(s, 9));
+[[gnu::always_inline]] inline void ShadeFill::operator()(uint8_t MASK13_SEG_DST* out, int32_t count, const int32_t* shade,
+                                  const int32_t* step) const {
+  uint64_t s = uint64_t(uint32_t(shade[0])) << 23;
+  const uint64_t ds = uint64_t(uint32_t(step[0])) << 23;
+  uint8_t MASK13_SEG_DST* const end = out + count;
+  if (count & 1) {
+    *out++ = uint8_t(s >> 32);
+    s += ds;
+  }
+  if (count & 2) {
+    out[0] = uint8_t(s >> 32);
+    s += ds;
+    out[1] = uint8_t(s >> 32);
+    s += ds;
+    out += 2;
+  }
+  for (; out != end; out += 4) {
+    out[0] = uint8_t(s >> 32);
+    s += ds;
+    out[1] = uint8_t(s >> 32);
+    s += ds;
+    out[2] = uint8_t(s >> 32);
+    s += ds;
+    out[3] = uint8_t(s >> 32);
     s += ds;
   }
 }
@@ -41,7 +55,7 @@ void Store16(uint8_t* p, U8x16 v) { __builtin_memcpy(p, &v, 16); }
 inline void WideShadeFill::operator()(uint8_t* out, int32_t count, const int32_t* shade,
                                const int32_t* step) const {
   // A chunk may reach 15 bytes past the span; near the frame's end it would
-  // leave the frame, so such a span takes the byte loop.
+  // leave the frame, so such a span takes ShadeFill.
   if (out + count > frameEnd - 16) return ShadeFill{}(out, count, shade, step);
   const int32_t d = step[0];
   // Sixteen shades s + k x d held so that lane i of group j is shade 4i + j:

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "engine/platform.h"
+#include "engine/triangle_walk.h"  // the raster limits
 
 namespace mask13 {
 
@@ -42,7 +43,7 @@ struct ShadeFill {
 };
 #if defined(__SSE2__)
 // The same bytes made 16 at a time in integer vector registers, on hosts that
-// have them: DrawFaces takes about 1.4 times as long with the byte loop
+// have them: DrawFaces takes about 1.4 times as long with ShadeFill
 // (docs/bench.md). frameEnd is the end of the bound back buffer's frame.
 struct WideShadeFill {
   uint8_t* frameEnd;
@@ -53,11 +54,6 @@ struct WideShadeFill {
 // measures the two fills side by side with ShadeFill.
 template <class Fill>
 void DrawShadedTriangleWith(const Fill& fill);
-
-// Vertices inside these limits lie where every span falls inside its row of
-// the frame. Outside them the spans are clipped to the frame as they are drawn.
-inline constexpr int32_t kRasterMinX = 1, kRasterMaxX = 318;
-inline constexpr int32_t kRasterMinY = 0, kRasterMaxY = 200;
 
 struct ScreenVertex;
 // DrawFaces' step for litface and depthface: corners a, b, c become vertices

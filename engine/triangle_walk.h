@@ -2,7 +2,8 @@
 // and the rasterizer's attributes in fixed point; the edges are stepped a row
 // ahead, and each row's span runs between the short side (edge 0-1, then
 // edge 1-2) and the long side (edge 0-2), its attributes stepped along it.
-// What a rasterizer adds is how a span's pixels are made from the attributes.
+// What a rasterizer adds is how a span's pixels are made from the attributes
+// and, if its attribute words are not single numbers, how one is divided.
 #pragma once
 #include <stdint.h>
 
@@ -25,6 +26,13 @@ inline constexpr int32_t ZeroExtend16(int32_t v) { return v & 0xFFFF; }
 inline constexpr int32_t RowOffset(int32_t row) { return (row << 8) + (row << 6); }
 // The span's first column holds the point 1/256 of a pixel left of its start.
 inline constexpr int32_t FirstColumn(int32_t spanXStart) { return (spanXStart - 1) >> 8; }
+
+// Corners with x inside these limits put every span inside its row (an edge's x
+// stays between its corners', and a span from x to x' covers columns
+// (x - 1) / 256 to (x' - 1) / 256 + 1); outside them the spans are clipped to
+// the frame as they are drawn. Rows from 200 on are never walked.
+inline constexpr int32_t kRasterMinX = 1, kRasterMaxX = 318;
+inline constexpr int32_t kRasterMinY = 0, kRasterMaxY = 200;
 
 // A point on an edge, or an edge's step per row: x and N attributes.
 template <int N>
@@ -58,12 +66,23 @@ inline void SortCorners(Corner<N> (&c)[3]) {
 
 namespace walk {
 
-template <int N>
+// A change of an attribute word divided by a count of rows or columns, truncated:
+// the fill's own division where its words hold more than one number.
+template <class Fill>
+[[gnu::always_inline]] inline int32_t Divide(int32_t change, int32_t count) {
+  if constexpr (requires { Fill::Divide(change, count); })
+    return Fill::Divide(change, count);
+  else
+    return DivTrunc(change, count);
+}
+
+template <class Fill, int N>
 inline EdgePoint<N> StepBetween(const Corner<N>& from, const Corner<N>& to) {
   const int32_t height = to.y - from.y;
   EdgePoint<N> step;
   step.x = EdgeStep(from.at.x, to.at.x, height);
-  for (int k = 0; k < N; ++k) step.attr[k] = EdgeStep(from.at.attr[k], to.at.attr[k], height);
+  for (int k = 0; k < N; ++k)
+    step.attr[k] = height == 0 ? 0 : Divide<Fill>(to.at.attr[k] - from.at.attr[k], height);
   return step;
 }
 
@@ -73,59 +92,122 @@ inline void Advance(EdgePoint<N>& p, const EdgePoint<N>& step) {
   for (int k = 0; k < N; ++k) p.attr[k] += step.attr[k];
 }
 
-// One row: count = |distance| + 2 columns from the first column of the
-// leftmost end, the attributes stepped by (right - left) / count, truncated.
-// A corner outside the raster limits can put a span partly or wholly outside
-// its row; only the columns inside are handed to the fill, each with the
-// values the span gives it, so no byte lands outside the row.
-template <int N, class Fill>
-inline void Span(FarDst line, EdgePoint<N> left, EdgePoint<N> right, const Fill& fill) {
-  int32_t n = Sar32(right.x - left.x, 8);
-  if (n == 0) return;  // the end lies 0 to 255/256 of a pixel right of the start
-  if (n < 0) {
-    const EdgePoint<N> t = left;
-    left = right;
-    right = t;
-    n = -n;
+// One row's span from its left end: count = distance + 2 columns from the
+// first column of the left end, the attributes stepped by (right - left) /
+// count, truncated. `place` is the left end's x less 1/256 of a pixel plus
+// 256 x the row's offset in the frame, so place >> 8 is the frame offset of
+// the span's first column. With kClip (a corner outside the raster limits) a
+// span can lie partly or wholly outside its row, which starts at rowStart; only
+// the columns inside are handed to the fill, each with the values the span
+// gives it, so no byte lands outside the row.
+template <bool kClip, int N, class Fill>
+[[gnu::always_inline]] inline void SpanFromLeft(FarDst target, int32_t place, int32_t rowStart,
+                                                const int32_t (&left)[N], const int32_t (&rise)[N],
+                                                int32_t distance, const Fill& fill) {
+  int32_t count = distance + 2;  // one more column on each side than the distance gives
+  int32_t start[N], step[N];
+  for (int k = 0; k < N; ++k) {
+    start[k] = left[k];
+    step[k] = Divide<Fill>(rise[k], count);
   }
-  const int32_t count = n + 2;  // one more column on each side than the distance gives
-  int32_t step[N];
-  for (int k = 0; k < N; ++k) step[k] = DivTrunc(right.attr[k] - left.attr[k], count);
-  const int32_t first = FirstColumn(left.x);
-  const int32_t begin = first < 0 ? -first : 0;
-  const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
-  if (begin >= end) return;
-  for (int k = 0; k < N; ++k) left.attr[k] += begin * step[k];
-  fill(line + (first + begin), end - begin, left.attr, step);
+  int32_t offset = Sar32(place, 8);
+  if (kClip) {
+    const int32_t first = offset - rowStart;
+    if (first < 0 || first + count > kFrameWidth) {
+      const int32_t begin = first < 0 ? -first : 0;
+      const int32_t end = first + count > kFrameWidth ? kFrameWidth - first : count;
+      if (begin >= end) return;
+      for (int k = 0; k < N; ++k) start[k] = int32_t(uint32_t(start[k]) + uint32_t(begin * step[k]));
+      offset += begin;
+      count = end - begin;
+    }
+  }
+  fill(target + offset, count, start, step);
+}
+
+// `rows` rows (at least one) from `row` on, the edges stepped before each row
+// is filled. The long side is carried as its distance from the short side
+// (both step exactly, so short + distance is the long side to the bit): the
+// span's width and rise are then read, not worked out; and the short side's x
+// with its row (the span's place), so one value gives the row and the column.
+// Each row's span runs from whichever end lies left, each case a path of its
+// own; ends less than a pixel apart draw nothing.
+template <bool kClip, int N, class Fill>
+[[gnu::always_inline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
+                                        const EdgePoint<N>& da, EdgePoint<N>& b,
+                                        const EdgePoint<N>& db, const Fill& fill) {
+  EdgePoint<N> gap, gapStep;
+  gap.x = b.x - a.x;
+  gapStep.x = db.x - da.x;
+  for (int k = 0; k < N; ++k) {
+    gap.attr[k] = b.attr[k] - a.attr[k];
+    gapStep.attr[k] = db.attr[k] - da.attr[k];
+  }
+  const int32_t walked = rows;
+  int32_t rowStart = RowOffset(row);
+  int32_t place = Fix8(rowStart - kFrameWidth) + a.x - 1;  // the row above: stepped before use
+  const int32_t placeStep = Fix8(kFrameWidth) + da.x;
+  do {
+    place += placeStep;
+    for (int k = 0; k < N; ++k) a.attr[k] += da.attr[k];
+    Advance(gap, gapStep);
+    const int32_t n = Sar32(gap.x, 8);
+    if (n > 0) {
+      SpanFromLeft<kClip>(target, place, rowStart, a.attr, gap.attr, n, fill);
+    } else if (n < 0) {
+      int32_t left[N], rise[N];
+      for (int k = 0; k < N; ++k) {
+        left[k] = a.attr[k] + gap.attr[k];
+        rise[k] = -gap.attr[k];
+      }
+      SpanFromLeft<kClip>(target, place + gap.x, rowStart, left, rise, -n, fill);
+    }
+    if (kClip) rowStart += kFrameWidth;
+  } while (--rows != 0);
+  // The long side goes on into the lower part; the short side starts afresh.
+  b.x += walked * db.x;
+  for (int k = 0; k < N; ++k) b.attr[k] = a.attr[k] + gap.attr[k];
+}
+
+template <bool kClip, int N, class Fill>
+inline void Walk(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
+                 const Fill& fill) {
+  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
+  EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
+  if (upper > 0) {
+    const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
+    Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
+  }
+  if (lower > 0) {
+    const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
+    shortSide = c[1].at;
+    Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
+  }
 }
 
 }  // namespace walk
 
 // Fills rows c[0].y .. c[2].y - 1 of the frame at target, the corners sorted
-// by y. Rows from 200 on lie below the frame and are not walked; y is never
-// negative, as the corners arrive zero-extended. fill(out, count, attr, step)
-// writes count pixels from out, attr[k] at the first and stepping by step[k].
+// by y; rows from 200 on lie below the frame and are not walked, and y is never
+// negative, as the corners arrive zero-extended. The edges are stepped before
+// each row is filled, so row y0 takes the values one row down: rows y0 .. y1 - 1
+// on edge 0-1, then rows y1 .. y2 - 1 on edge 1-2, the long side on edge 0-2.
+// fill(out, count, attr, step) writes count pixels from out, attr[k] at the
+// first and stepping by step[k].
 template <int N, class Fill>
 inline void WalkTriangle(const Corner<N> (&c)[3], FarDst target, const Fill& fill) {
-  const EdgePoint<N> step01 = walk::StepBetween(c[0], c[1]);
-  const EdgePoint<N> step02 = walk::StepBetween(c[0], c[2]);
-  const EdgePoint<N> step12 = walk::StepBetween(c[1], c[2]);
   const int32_t middle = c[1].y < kFrameHeight ? c[1].y : kFrameHeight;
   const int32_t bottom = c[2].y < kFrameHeight ? c[2].y : kFrameHeight;
-  EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
-  int32_t row = c[0].y;
-  // Edges are stepped before each row is filled, so row y0 takes the values one row down.
-  for (; row < middle; ++row) {
-    walk::Advance(shortSide, step01);
-    walk::Advance(longSide, step02);
-    walk::Span(target + RowOffset(row), shortSide, longSide, fill);
-  }
-  shortSide = c[1].at;
-  for (; row < bottom; ++row) {
-    walk::Advance(shortSide, step12);
-    walk::Advance(longSide, step02);
-    walk::Span(target + RowOffset(row), shortSide, longSide, fill);
-  }
+  const int32_t upper = middle - c[0].y;                          // rows on edge 0-1, if positive
+  const int32_t lower = bottom - (upper > 0 ? middle : c[0].y);  // rows on edge 1-2, if positive
+  if (upper <= 0 && lower <= 0) return;
+  auto inside = [](const Corner<N>& corner) {
+    return uint32_t(corner.at.x - Fix8(kRasterMinX)) <= uint32_t(Fix8(kRasterMaxX - kRasterMinX));
+  };
+  if (inside(c[0]) && inside(c[1]) && inside(c[2]))
+    walk::Walk<false>(c, target, upper, lower, fill);
+  else
+    walk::Walk<true>(c, target, upper, lower, fill);
 }
 
 }  // namespace mask13

@@ -142,14 +142,27 @@ void Terminate(uint8_t status) {
   __builtin_unreachable();
 }
 
-// The alias type lets a word move read and write the byte blocks; blocks start
-// on a paragraph, so every word is aligned.
-typedef uint32_t __attribute__((may_alias)) BlockWord;
-
 void MoveWords(FarDst dst, FarSrc src, uint16_t count) {
-  BlockWord MASK13_SEG_DST* d = reinterpret_cast<BlockWord MASK13_SEG_DST*>(dst);
-  const BlockWord MASK13_SEG_SRC* s = reinterpret_cast<const BlockWord MASK13_SEG_SRC*>(src);
-  for (uint16_t i = 0; i < count; ++i) d[i] = s[i];
+  // One string move with the direction flag clear: DS:SI to ES:DI a word at a
+  // time, upward, each word read before it is written. ES takes the block bound
+  // for writing and DS the one bound for reading while it runs; both are the
+  // program's segment again after it.
+  uint32_t di = uint16_t(reinterpret_cast<uintptr_t>(dst));
+  uint32_t si = uint16_t(reinterpret_cast<uintptr_t>(src));
+  uint32_t cx = count;
+  asm volatile("pushw %%ds\n\t"
+               "pushw %%es\n\t"
+               "pushw %%fs\n\t"
+               "popw %%es\n\t"
+               "pushw %%gs\n\t"
+               "popw %%ds\n\t"
+               "cld\n\t"
+               "rep movsl\n\t"
+               "popw %%es\n\t"
+               "popw %%ds"
+               : "+D"(di), "+S"(si), "+c"(cx)
+               :
+               : "memory", "cc");
 }
 
 FarDst BindDst(uint16_t segment) {

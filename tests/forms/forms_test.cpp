@@ -15,22 +15,25 @@
 #include "envface/textured_raster.h"
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
+#include "tests/move_cases.h"
 #include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 
 namespace mask13::test {
 namespace {
 
-// ---- Face order: the stable sort against the bubble passes ----
+// ---- Face order: the insertion by key and face against the bubble passes ----
 
 struct KeySet {
   const char* what;
   int count;
   int lowest, highest;  // keys drawn from this range
-  bool shuffled;        // the order starts as a random permutation rather than 0..count-1
+  bool shuffled;        // the engine's order starts as a random permutation rather than 0..count-1
 };
 
-TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
+// The bubble passes start from 0..count-1, as SortFaces' description does; the
+// engine starts from any order (the last frame's) and must end the same.
+TEST(FaceOrderForms, InsertionGivesTheOrderOfTheBubblePassesFromAnyStart) {
   const KeySet sets[] = {
       {"mesh-like depths", kFaceCount, -203, 203, false},
       {"few depths, many ties", kFaceCount, -2, 2, false},
@@ -52,11 +55,10 @@ TEST(FaceOrderForms, StableSortGivesTheOrderOfTheBubblePasses) {
       if (set.lowest == 0 && set.highest == 0)  // equal low bytes, so only the second digit sorts
         for (int i = 0; i < set.count; ++i) keys[i] = int16_t((int(random() % 200) - 100) * 256 + 0x34);
       uint16_t bubble[kFaceCount], sorted[kFaceCount];
-      for (int i = 0; i < set.count; ++i) bubble[i] = uint16_t(i);
-      if (set.shuffled) std::shuffle(bubble, bubble + set.count, random);
-      std::copy(bubble, bubble + set.count, sorted);
+      for (int i = 0; i < set.count; ++i) bubble[i] = sorted[i] = uint16_t(i);
+      if (set.shuffled) std::shuffle(sorted, sorted + set.count, random);
       oracle::OrderByBubblePasses(keys, bubble, set.count);
-      OrderByStableSort(keys, sorted, set.count);
+      OrderByFallingKey(keys, sorted, set.count);
       ASSERT_TRUE(std::equal(bubble, bubble + set.count, sorted)) << set.what << ", trial " << trial;
     }
 }
@@ -67,26 +69,13 @@ class MoveForms : public MachineTest {};
 
 TEST_F(MoveForms, EveryOverlapLeavesWhatTheAscendingMoveLeaves) {
   uint8_t* block = Bytes(cloudBlock);
-  struct Case {
-    int dst, src, words;
-  };
-  const Case cases[] = {
-      {0, 640, 15840},   // the cloud scroll: two rows up, overlapping
-      {0, 4, 100},       // one word down
-      {4, 0, 100},       // one word up: an ascending move repeats the first word
-      {12, 0, 100},      // three words up
-      {0, 0, 50},        // onto itself
-      {1000, 0, 200},    // apart
-      {0, 1000, 200},
-      {1000, 996, 200},  // up by one word, far into the block
-  };
   std::vector<uint8_t> expected(65536);
-  for (const Case& c : cases) {
+  for (const MoveCase& c : kMoveCases) {
     for (int i = 0; i < 65536; ++i) block[i] = uint8_t(i * 7 + (i >> 8));
     expected.assign(block, block + 65536);
     for (int w = 0; w < c.words; ++w)  // word by word, upward
       memmove(&expected[c.dst + 4 * w], &expected[c.src + 4 * w], 4);
-    MoveDwords(block + c.dst, block + c.src, uint16_t(c.words));
+    MoveDwords(block + c.dst, block + c.src, c.words);
     ASSERT_EQ(0, memcmp(block, expected.data(), 65536)) << "from " << c.src << " to " << c.dst;
   }
 }

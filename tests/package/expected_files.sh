@@ -18,7 +18,7 @@ expected_files() {
     echo "share/mask13/dos/LITFACE.COM"
     echo "share/mask13/dos/DEPTHFAC.COM"
     echo "share/mask13/dos/README.txt"
-    echo "share/mask13/dos/mask13.conf"
+    echo "share/mask13/dos/dosbox.conf"
   fi
   echo "share/doc/mask13/README.md"
   echo "share/doc/mask13/FIDELITY.md"
