@@ -43,6 +43,13 @@ struct FakeDisplay final : Display {
   void Poll(Input& input) override {
     if (onPoll) onPoll(*this, input);
   }
+  // A paused run's wait: the time passes, then the user acts.
+  void Wait(Input& input, int64_t ns) override {
+    clock.now += ns;
+    ++waits;
+    Poll(input);
+  }
+  int waits = 0;
   // The frames, without the cleared screen of the mode switch.
   int Frames() const { return int(presented.size()) - 1; }
 };

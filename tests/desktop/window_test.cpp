@@ -143,7 +143,7 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
     faults.push_back({{-1, true}, "VGA"});
     for (const Fault& f : faults) {
       const std::string what = std::string(name) + " lacking " + f.lacking;
-      const Outcome outcome = desktop::Run(desc, f.faults);
+      const Outcome outcome = desktop::Run(desc, {}, nullptr, f.faults);
       EXPECT_EQ(outcome.status, 1) << what;
       EXPECT_EQ(outcome.out, "") << what;
       EXPECT_EQ(outcome.err.rfind(std::string(name) + ": ", 0), 0u) << what << ": " << outcome.err;
