@@ -15,6 +15,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'dos'))
@@ -111,11 +112,16 @@ DOSBOX_KEYS = dict(
         ('key_down', 274), ('key_right', 275), ('key_numlock', 300), ('key_kp_divide', 267),
         ('key_kp_multiply', 268), ('key_kp_minus', 269), ('key_kp_plus', 270),
         ('key_kp_period', 266), ('key_kp_enter', 271)])
+# Where DOSBox 0.74 is no PC: the case, and what a PC's BIOS does that DOSBox's does not.
+DOSBOX_DIFFERS = {
+    'Ctrl+Break': 'its BIOS leaves Ctrl+Break unhandled; a PC stores a zero keystroke, which '
+                  'function 01h reports',
+}
+
 SCREENSHOT = 'F15'
 MAPPER = ''.join(f'{name} "key {sym}"\n' for name, sym in DOSBOX_KEYS.items()) + \
     'hand_scrshot "key 296"\n'
 
-NOT_ENDED_WAIT = 0.4  # seconds after the keys with no end, before the program is seen running on
 
 
 def xdotool(env, *arguments, check=True):
@@ -155,48 +161,48 @@ def run_dos(args, work, cases):
         t0 = time.monotonic()
         box.session_deadline = t0 + 600
         run = 0
-        picture = wait_effect(box, None, f'run {run}')
+        if not wait_effect(box, 'the first run', os.path.join(d, 'R0.TXT')):
+            raise Failure('LITFACE.COM ended by itself')
         for what, keys in cases:
             type_keys(box.env, box.window, keys)
             result = os.path.join(d, f'R{run}.TXT')
-            deadline = time.monotonic() + NOT_ENDED_WAIT
+            # A key that ends it does so within a frame or two. Screenshots wait until
+            # then: DOSBox gives up on one asked for while the video mode changes.
+            deadline = time.monotonic() + 0.4
             while time.monotonic() < deadline and not os.path.exists(result):
                 time.sleep(0.02)
+            ended[what] = os.path.exists(result) or not wait_effect(box, f'after {what}', result)
             if args.verbose:
-                print(f'  {time.monotonic() - t0:7.2f} s  {what}: {os.path.exists(result)}', file=sys.stderr)
-            if os.path.exists(result):
-                ended[what] = True
+                print(f'  {time.monotonic() - t0:7.2f} s  {what}: {ended[what]}', file=sys.stderr)
+            if ended[what]:
                 run += 1
                 time.sleep(0.3)  # the batch starts the next run
                 box.wait_window_size('320x200', 30, f'run {run} of LITFACE.COM did not start')
-                picture = wait_effect(box, None, f'run {run}')
-            else:
-                # Still running: two new frames show that its key tests went on.
-                ended[what] = False
-                picture = wait_effect(box, picture, f'after {what}')
-                if os.path.exists(result):
-                    raise Failure(f'{what}: LITFACE.COM ended late')
+                if not wait_effect(box, f'run {run}', os.path.join(d, f'R{run}.TXT')):
+                    raise Failure(f'run {run} of LITFACE.COM ended by itself')
         open(os.path.join(d, 'STOP.TXT'), 'w').write('stop\r\n')
         box.key('space')
         box.wait_file(f'R{run}.TXT', 10)
     return ended
 
 
-def wait_effect(box, before, what, timeout=30):
-    """The picture once the effect shows two frames that differ from `before` and from
-    each other: it runs its frame loop."""
+def wait_effect(box, what, result, timeout=30):
+    """True once the screenshots show three different pictures of the effect: frames
+    were shown after the first, so a key test came after the keys typed before. False
+    when the run ends (`result` is written) first."""
     deadline = box.until(timeout)
     seen = []
     while time.monotonic() < deadline:
+        if os.path.exists(result):
+            return False
         shot = box.screenshot(SCREENSHOT, timeout=1.5)  # now and then one is lost
         if shot:
             width, height, _, pixels = read_indexed_png(shot)
             os.remove(shot)
-            if (width, height) == (320, 200) and any(pixels) and pixels != before \
-                    and pixels not in seen:
+            if (width, height) == (320, 200) and any(pixels) and pixels not in seen:
                 seen.append(pixels)
-                if len(seen) == 2:
-                    return pixels
+                if len(seen) == 3:
+                    return not os.path.exists(result)
         box.check_running()
         time.sleep(0.03)
     raise Failure(f'{what}: LITFACE.COM shows no running effect')
@@ -256,19 +262,34 @@ def run_desktop(args, work, cases):
         child.kill()
         raise Failure(f'the desktop litface showed no window: {open(err).read()}')
 
+    def saved():  # lines about frames, saved or not (a later run finds its numbers taken)
+        return sum(' frame ' in line for line in open(err).read().splitlines())
+
+    def probe(child):
+        """Whether the program answers F12 with a saved frame (True) or ends (False).
+        The key's events are handled in order, so the answer comes after the keys'."""
+        before = saved()
+        xdotool(env, 'key', 'F12')
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if saved() > before:
+                return True
+            if child.poll() is not None:
+                return False
+            time.sleep(0.02)
+        raise Failure('the desktop litface neither saved a frame nor ended')
+
     try:
         child, window = launch()
         for what, keys in cases:
             type_keys(env, window, keys)
-            try:
-                status = child.wait(NOT_ENDED_WAIT)
-            except subprocess.TimeoutExpired:
-                ended[what] = False
-                continue
-            if status != 0:
-                raise Failure(f'{what}: the desktop litface ended with status {status}')
-            ended[what] = True
-            child, window = launch()
+            # Two frames saved after the keys: a key test came between them.
+            ended[what] = not (probe(child) and probe(child))
+            if ended[what]:
+                status = child.wait(10)
+                if status != 0:
+                    raise Failure(f'{what}: the desktop litface ended with status {status}')
+                child, window = launch()
         child.send_signal(signal.SIGTERM)
         child.wait(10)
     finally:
@@ -297,30 +318,48 @@ def main():
             return 1
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    try:
-        dos = run_dos(args, os.path.join(args.work, 'dos'), CASES) if args.only != 'desktop' else {}
-        desktop = run_desktop(args, os.path.join(args.work, 'desktop'), CASES) \
-            if args.only != 'dos' else {}
-    except (Failure, subprocess.CalledProcessError) as e:
-        print('FAIL:', e)
-        print('the sessions are in', args.work)
-        return 1
+    # The two sides at once, each with its own X server.
+    results, problems = {}, []
+
+    def side(name, run):
+        try:
+            results[name] = run(args, os.path.join(args.work, name), CASES)
+        except (Failure, subprocess.CalledProcessError, OSError) as e:
+            problems.append(f'{name}: {e}')
+
+    threads = [threading.Thread(target=side, args=(name, run)) for name, run in
+               (('dos', run_dos), ('desktop', run_desktop)) if args.only in (None, name)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for problem in problems:
+        print('FAIL:', problem)
+    dos, desktop = results.get('dos', {}), results.get('desktop', {})
     word = {True: 'ends', False: '-', None: '?'}
-    differ = []
     print(f'  {"keys":36} {"DOSBox":8} desktop')
+    failures = []
     for what, _ in CASES:
         a, b = dos.get(what), desktop.get(what)
-        mark = '' if a is None or b is None or a == b else '   <- differs'
-        print(f'  {what:36} {word[a]:8} {word[b]}{mark}')
-        if mark:
-            differ.append(what)
-    if args.only:
-        return 0
-    for what in differ:
-        print(f'FAIL: {what}: ' + ('the DOS build ends, the desktop does not' if dos[what]
-                                   else 'the desktop ends, the DOS build does not'))
-    print(f'{len(CASES) - len(differ)} of {len(CASES)} cases end alike')
-    return 1 if differ else 0
+        known = DOSBOX_DIFFERS.get(what)
+        note = ''
+        if a is not None and b is not None:
+            if known:
+                note = f'   (DOSBox differs from a PC: {known})'
+                if (a, b) != (False, True):
+                    failures.append(f'{what}: expected DOSBox not to end and the desktop to end')
+            elif a != b:
+                note = '   <- differs'
+                failures.append(f'{what}: ' + ('the DOS build ends, the desktop does not' if a
+                                               else 'the desktop ends, the DOS build does not'))
+        print(f'  {what:36} {word[a]:8} {word[b]}{note}')
+    if args.only or problems:
+        print('the sessions are in', args.work)
+        return 1 if problems else 0
+    for failure in failures:
+        print('FAIL:', failure)
+    print(f'{len(CASES) - len(failures)} passed, {len(failures)} failed')
+    return 1 if failures else 0
 
 
 if __name__ == '__main__':
