@@ -141,8 +141,9 @@ KeyPress ClassifyKeyDown(SDL_Scancode key, uint16_t mod, bool repeat) {
   if (key == SDL_SCANCODE_F12 || key == SDL_SCANCODE_PRINTSCREEN)
     return repeat ? KeyPress::kIgnored : KeyPress::kScreenshot;
   if (key == SDL_SCANCODE_PAUSE) {
-    // Ctrl+Break: the BIOS stores a zero keystroke, which function 01h reports.
-    if (ctrl) return KeyPress::kKeystroke;
+    // Ctrl+Break: the BIOS stores a zero keystroke, which function 01h
+    // reports. With Alt held too, the BIOS takes the key as Alt's first.
+    if (ctrl && !alt) return KeyPress::kKeystroke;
     return repeat ? KeyPress::kIgnored : KeyPress::kPause;
   }
   const uint16_t stored = Stored(key, mod);

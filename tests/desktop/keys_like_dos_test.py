@@ -124,6 +124,19 @@ MAPPER = ''.join(f'{name} "key {sym}"\n' for name, sym in DOSBOX_KEYS.items()) +
 
 
 
+# What a stop from outside (CTest's timeout, Ctrl+C) must end: the sides run in
+# threads of their own, which the signal does not reach.
+RUNNING = []
+
+
+def stop(*_):
+    for process in RUNNING:
+        if process and process.poll() is None:
+            process.kill()
+    print('stopped', flush=True)
+    os._exit(1)
+
+
 def xdotool(env, *arguments, check=True):
     return subprocess.run(['xdotool', *arguments], env=env, check=check, capture_output=True,
                           text=True).stdout
@@ -157,6 +170,7 @@ def run_dos(args, work, cases):
     with open(box.conf, 'w') as f:
         f.write(conf)
     with box:
+        RUNNING.extend([box.dosbox, box.xvfb])
         box.find_window()
         t0 = time.monotonic()
         box.session_deadline = t0 + 600
@@ -244,6 +258,7 @@ def run_desktop(args, work, cases):
     os.makedirs(work)
     log = open(os.path.join(work, 'xvfb.log'), 'wb')
     server = Xvfb(log)
+    RUNNING.append(server.process)
     env = dict(os.environ, DISPLAY=server.display)
     for name in ('WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
         env.pop(name, None)
@@ -252,6 +267,7 @@ def run_desktop(args, work, cases):
     def launch():
         child = subprocess.Popen([args.desktop], env=env, cwd=work, stdout=subprocess.DEVNULL,
                                  stderr=open(err, 'ab'))
+        RUNNING.append(child)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and child.poll() is None:
             found = xdotool(env, 'search', '--onlyvisible', '--name', '^litface$', check=False).split()
@@ -302,7 +318,8 @@ def run_desktop(args, work, cases):
 
 
 def main():
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit('stopped'))
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--dos-dir', required=True, help='the folder with LITFACE.COM')
     parser.add_argument('--desktop', required=True, help="the desktop's litface")

@@ -149,6 +149,7 @@ TEST(Keys, EachKindOfPress) {
       {"F12 held down", SDL_SCANCODE_F12, KMOD_NONE, true, KeyPress::kIgnored},
       {"Pause", SDL_SCANCODE_PAUSE, KMOD_NONE, false, KeyPress::kPause},
       {"Shift+Pause", SDL_SCANCODE_PAUSE, KMOD_LSHIFT, false, KeyPress::kPause},
+      {"Ctrl+Alt+Pause", SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, false, KeyPress::kPause},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClassifyKeyDown(c.key, c.mod, c.repeat), c.expected) << c.name;
