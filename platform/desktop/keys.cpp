@@ -103,6 +103,12 @@ int KeypadDigit(SDL_Scancode key) {
   return -1;
 }
 
+const PcKey* Find(SDL_Scancode key) {
+  for (const PcKey& k : kPcKeys)
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
 bool AltHeld(uint16_t mod) { return mod & (KMOD_ALT | KMOD_MODE); }  // AltGr is the right Alt
 
 // What the BIOS does with the key, kCode included.
@@ -113,16 +119,15 @@ uint16_t Stored(SDL_Scancode key, uint16_t mod) {
     const uint16_t scan = uint16_t(kLetterScans[i] << 8);
     if (alt) return scan;
     if (ctrl) return uint16_t(scan | (i + 1));
-    return uint16_t(scan | ((shift ? 'A' : 'a') + i));
+    const bool capital = shift != bool(mod & KMOD_CAPS);  // Caps Lock turns Shift round
+    return uint16_t(scan | ((capital ? 'A' : 'a') + i));
   }
-  for (const PcKey& k : kPcKeys) {
-    if (k.key != key) continue;
-    if (alt) return k.alt;
-    if (ctrl) return k.ctrl;
-    const bool shifted = IsKeypad(key) ? shift != bool(mod & KMOD_NUM) : shift;
-    return shifted ? k.shift : k.alone;
-  }
-  return kNo;
+  const PcKey* k = Find(key);
+  if (!k) return kNo;
+  if (alt) return k->alt;
+  if (ctrl) return k->ctrl;
+  const bool shifted = IsKeypad(key) ? shift != bool(mod & KMOD_NUM) : shift;
+  return shifted ? k->shift : k->alone;
 }
 
 }  // namespace
@@ -150,12 +155,7 @@ KeyPress ClassifyKeyDown(SDL_Scancode key, uint16_t mod, bool repeat) {
   if (stored == kCode) return KeyPress::kAltDigit;
   if (ReportedByKeyTest(stored)) return KeyPress::kKeystroke;
   // Keys of a PC that store nothing here, or only what function 01h passes over.
-  const bool pcKey = (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) ||
-                     [&] {
-                       for (const PcKey& k : kPcKeys)
-                         if (k.key == key) return true;
-                       return false;
-                     }();
+  const bool pcKey = (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) || Find(key);
   return pcKey ? KeyPress::kUnseen : KeyPress::kIgnored;
 }
 
