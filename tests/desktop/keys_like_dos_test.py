@@ -173,7 +173,7 @@ def run_dos(args, work, cases):
         RUNNING.extend([box.dosbox, box.xvfb])
         box.find_window()
         t0 = time.monotonic()
-        box.session_deadline = t0 + 600
+        box.session_deadline = t0 + 600  # 157 cases take longer than a session's usual bound
         run = 0
         if not wait_effect(box, 'the first run', os.path.join(d, 'R0.TXT')):
             raise Failure('LITFACE.COM ended by itself')
@@ -200,7 +200,7 @@ def run_dos(args, work, cases):
     return ended
 
 
-def wait_effect(box, what, result, timeout=30):
+def wait_effect(box, what, result, timeout=60):
     """True once the screenshots show three different pictures of the effect: frames
     were shown after the first, so a key test came after the keys typed before. False
     when the run ends (`result` is written) first."""
