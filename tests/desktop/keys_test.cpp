@@ -183,9 +183,11 @@ TEST(Keys, OnlyAPcKeyboardsKeysGiveKeystrokes) {
     const bool alone = ClassifyKeyDown(key, KMOD_NONE, false) == KeyPress::kKeystroke;
     EXPECT_EQ(alone, pc.count(k) == 1 && k != SDL_SCANCODE_PAUSE && k != SDL_SCANCODE_KP_5)
         << SDL_GetScancodeName(key) << " (" << k << ")";
-    for (uint16_t mod : {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM})
-      if (ClassifyKeyDown(key, mod, false) == KeyPress::kKeystroke)
+    for (uint16_t mod : {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM}) {
+      if (ClassifyKeyDown(key, mod, false) == KeyPress::kKeystroke) {
         EXPECT_EQ(pc.count(k), 1u) << SDL_GetScancodeName(key) << " (" << k << ") with modifiers " << mod;
+      }
+    }
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(WindowTest, F12AndPrintScreenSaveTheFrameOnScreen) {
     EXPECT_EQ(child.WaitExit(10), 0) << name;
     EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(name).exitText) << name;
     const std::string err = ReadFile(dir + "/err");
-    const std::regex line(std::string(name) + ": saved frame ([0-9]+) as (/[^\n]*/(" + name + "-[0-9]{5}\.png))\n");
+    const std::regex line(std::string(name) + ": saved frame ([0-9]+) as (/[^\n]*/(" + name + "-[0-9]{5}\\.png))\n");
     int saved = 0;
     int64_t last = -1;
     for (std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m, ++saved) {
