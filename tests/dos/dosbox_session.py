@@ -325,16 +325,17 @@ class FrameFinder:
         self.black = rows(bytes(64000))
 
     def find(self, pixels, near=None):
-        """(older, newer, new rows, split rows), or None when the picture is neither.
-        A whole frame k is (k, k, 0, 0), the black screen (BLACK, BLACK, 0, 0), frame
-        k + 1 being copied over frame k (k, k + 1, ...), frame 0 over the black screen
-        (BLACK, 0, ...). `near`, the frame last seen, is tried first."""
+        """(older, newer, new rows, split rows, rows that differ between the two), or
+        None when the picture is neither. A whole frame k is (k, k, 0, 0, 0), the black
+        screen (BLACK, BLACK, 0, 0, 0), frame k + 1 being copied over frame k
+        (k, k + 1, ...), frame 0 over the black screen (BLACK, 0, ...). `near`, the
+        frame last seen, is tried first."""
         k = self.index.get(hashlib.sha256(pixels).digest())
         if k is not None:
-            return k, k, 0, 0
+            return k, k, 0, 0, 0
         shot = rows(pixels)
         if shot == self.black:
-            return BLACK, BLACK, 0, 0
+            return BLACK, BLACK, 0, 0, 0
         n = len(self.frames)
         order = range(BLACK, n)
         if near is not None:
@@ -353,7 +354,8 @@ class FrameFinder:
                     break
             else:
                 new_rows = sum(shot[y] == newer[y] != older[y] for y in range(200))
-                return k, (k + 1) % n, new_rows, split
+                changed = sum(newer[y] != older[y] for y in range(200))
+                return k, (k + 1) % n, new_rows, split, changed
         return None
 
     def nearest(self, pixels):
@@ -379,7 +381,7 @@ class ShotJudge:
             best, shared, differ = self.finder.nearest(pixels)
             return None, (f'WRONG: nearest host frame {best} shares {shared} of 200 rows; '
                           f'{differ} pixels differ')
-        older, newer, new_rows, split = seen
+        older, newer, new_rows, split, _ = seen
         if older == newer:
             if newer == BLACK:
                 return None, 'the black screen before the first frame'
