@@ -1,7 +1,7 @@
 # Which parts of mask13 this configure builds.
 #
 # The desktop programs are the product and are always asked for (they need
-# SDL2). Every other part is AUTO by default: built where what it needs is
+# SDL2 and libpng). Every other part is AUTO by default: built where what it needs is
 # found, left out otherwise. Asked for by name (-DMASK13_TESTS=ON), a part that
 # cannot be built stops the configure with the Debian package it lacks.
 # After this file each MASK13_<PART> is a plain ON or OFF for the rest of the
@@ -84,13 +84,18 @@ macro(mask13_asked_off var result)
   endif()
 endmacro()
 
-# The desktop programs: a plain option, on unless turned off.
+# The desktop programs: a plain option, on unless turned off. libpng writes
+# the frames the user saves.
 set(missing)
 set(unmet)
 if(MASK13_DESKTOP)
   find_package(SDL2 QUIET)
   if(NOT SDL2_FOUND)
     list(APPEND missing "SDL2 (libsdl2-dev)")
+  endif()
+  find_package(PNG QUIET)
+  if(NOT PNG_FOUND)
+    list(APPEND missing "libpng (libpng-dev)")
   endif()
 endif()
 mask13_resolve_part(MASK13_DESKTOP "desktop programs" MISSING ${missing} UNMET ${unmet})

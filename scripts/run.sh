@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what running needs on a fresh Debian machine (a compiler, CMake, Ninja
-# and SDL2), builds one desktop program and runs it in a window.
+# Sets up what running needs on a fresh Debian machine (a compiler, CMake, Ninja,
+# SDL2 and libpng), builds one desktop program and runs it in a window.
 # Usage: scripts/run.sh [envface|litface|depthface]   (default: litface)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "platform/desktop/machine.h"
+#include "platform/desktop/options.h"
 #include "platform/desktop/retrace.h"
+#include "platform/desktop/screenshot.h"
 #include "platform/desktop/signals.h"
 #include "platform/desktop/window.h"
 
@@ -39,10 +41,10 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-Outcome Run(const ProgramDesc& desc, host::Faults faults) {
+Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, host::Faults faults) {
   Window window;
   std::string problem;
-  if (!window.Open(desc.name, problem)) {
+  if (!window.Open(desc.name, shape, problem)) {
     Outcome outcome;
     outcome.status = 1;
     outcome.err = std::string(desc.name) + ": cannot open a window: " + OneLine(problem) +
@@ -50,7 +52,7 @@ Outcome Run(const ProgramDesc& desc, host::Faults faults) {
     return outcome;
   }
   SteadyClock clock;
-  Machine machine(clock, window);
+  Machine machine(clock, window, saver);
   TextConsole console;
   host::Reset(&machine, &console, faults);
   machine.Run(desc);
@@ -62,7 +64,16 @@ Outcome Run(const ProgramDesc& desc, host::Faults faults) {
   return outcome;
 }
 
-int Main(const ProgramDesc& desc) {
+int Main(const ProgramDesc& desc, int argc, const char* const* argv) {
+  const Options options = ParseOptions(argc, argv);
+  switch (options.action) {
+    case Options::Action::kHelp: return WriteAll(1, HelpText(desc.name)) ? 1 : 0;
+    case Options::Action::kVersion: return WriteAll(1, VersionLine(desc.name) + "\n") ? 1 : 0;
+    case Options::Action::kBadUsage:
+      WriteAll(2, std::string(desc.name) + ": " + options.problem + "; " + UsageLine(desc.name) + "\n");
+      return 2;
+    case Options::Action::kRun: break;
+  }
   // A standard stream that was closed keeps its number, held by /dev/null,
   // so that nothing the program opens takes it and gets the exit text.
   const bool outClosed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
@@ -72,7 +83,9 @@ int Main(const ProgramDesc& desc) {
       if (held >= 0 && held != fd) close(held);  // the lowest free number is fd itself
     }
   InstallEndSignals();
-  const Outcome outcome = Run(desc);
+  // Each saved frame is told at once, not with the exit text.
+  ScreenshotSaver saver(desc.name, [](const std::string& line) { WriteAll(2, line + "\n"); });
+  const Outcome outcome = Run(desc, options.shape, &saver);
   int status = outcome.status;
   std::string err = outcome.err;
   if (!outcome.out.empty()) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/driver.h"
+#include "platform/desktop/machine.h"
+#include "platform/desktop/window.h"
 #include "platform/host/host.h"
 
 namespace mask13::desktop {
@@ -18,13 +20,16 @@ struct Outcome {
 
 // One run of a program in a window, from opening the window to closing it.
 // The text is gathered, not written, so that it follows the window's closing
-// as the exit text follows the return to text mode. `faults` is the host's
-// test seam.
-Outcome Run(const ProgramDesc& desc, host::Faults faults = {});
+// as the exit text follows the return to text mode. The frames the user
+// saves go to `saver`. `faults` is the host's test seam.
+Outcome Run(const ProgramDesc& desc, const WindowShape& shape = {}, FrameSaver* saver = nullptr,
+            host::Faults faults = {});
 
-// The whole program: signals, Run, then the text to standard output and
-// standard error. Returns the exit status: Run's, or 1 with one line on
+// The whole program: the command line, signals, Run, then the text to
+// standard output and standard error. Returns the exit status: 0 after
+// --help or --version; 2, with one usage line on standard error and no
+// window, for a command line it cannot use; Run's; or 1 with one line on
 // standard error when the exit text cannot be written.
-int Main(const ProgramDesc& desc);
+int Main(const ProgramDesc& desc, int argc, const char* const* argv);
 
 }  // namespace mask13::desktop

@@ -5,14 +5,27 @@
 
 namespace mask13::desktop {
 
+namespace {
+constexpr int64_t kPausedWaitNs = 50'000'000;  // how often a paused run looks at the end signals
+}  // namespace
+
 void Machine::Run(const ProgramDesc& desc) {
+  frames_ = 0;
   if (!StartProgram(desc)) return;
   // The key test comes after the frame is presented, so at least one whole
   // frame is shown.
-  do {
+  for (;;) {
     RunFrame(desc);
+    ++frames_;
     display_.Present(host::Screen(), host::Dac());
-  } while (!KeyWaiting());
+    if (KeyWaiting()) break;
+    while (input_.paused && !Ending()) {
+      display_.Wait(input_, kPausedWaitNs);
+      SaveFrames();
+      display_.Present(host::Screen(), host::Dac());  // a window that was resized or uncovered
+    }
+    if (Ending()) break;
+  }
   EndProgram(desc);
 }
 
@@ -24,7 +37,16 @@ void Machine::SetVideoMode(uint8_t mode) {
 
 bool Machine::KeyWaiting() {
   display_.Poll(input_);
-  return input_.keystrokes > 0 || input_.closeRequested || EndSignalled();
+  SaveFrames();
+  return Ending();
+}
+
+bool Machine::Ending() const { return input_.keystrokes > 0 || input_.closeRequested || EndSignalled(); }
+
+void Machine::SaveFrames() {
+  // However often the key was pressed, the frame on screen is saved once.
+  if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, host::Screen(), host::Dac());
+  input_.screenshots = 0;
 }
 
 }  // namespace mask13::desktop

@@ -4,4 +4,4 @@
 #include "litface/litface.h"
 #include "platform/desktop/desktop.h"
 
-int main() { return mask13::desktop::Main(mask13::MASK13_PROGRAM::kProgram); }
+int main(int argc, char** argv) { return mask13::desktop::Main(mask13::MASK13_PROGRAM::kProgram, argc, argv); }

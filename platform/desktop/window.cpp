@@ -56,7 +56,7 @@ std::string Unopened(const std::string& x11, const std::string& wayland, const s
 
 }  // namespace
 
-bool Window::Open(const char* title, std::string& problem) {
+bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
   // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A fullscreen effect keeps running when another window takes the focus.
@@ -100,15 +100,18 @@ bool Window::Open(const char* title, std::string& problem) {
   SDL_Rect usable = {0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int k = InitialScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kAspectWidth * k,
-                             kAspectHeight * k,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int w = shape.width ? shape.width : kAspectWidth * k, h = shape.height ? shape.height : kAspectHeight * k;
+  // Fullscreen from the start: the window keeps its size for when it leaves it.
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (shape.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     problem = std::string("SDL: ") + SDL_GetError();
     Close();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+  if (shape.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StopTextInput();
   return true;
 }
@@ -128,20 +131,21 @@ void Window::Poll(Input& input) {
   while (SDL_PollEvent(&event)) Handle(event, input);
 }
 
+void Window::Wait(Input& input, int64_t ns) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, int(ns / 1'000'000))) Handle(event, input);
+  Poll(input);
+}
+
 void Window::Handle(const SDL_Event& event, Input& input) {
   switch (event.type) {
     case SDL_KEYDOWN:
-      switch (ClassifyKeyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat)) {
-        case KeyPress::kKeystroke: ++input.keystrokes; break;
-        case KeyPress::kToggleFullscreen: {
-          const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-          redraw_ = true;
-          break;
-        }
-        case KeyPress::kIgnored: break;
-      }
+      if (keyboard_.Down(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat, input) ==
+          KeyPress::kToggleFullscreen)
+        ToggleFullscreen();
+      break;
+    case SDL_KEYUP:
+      keyboard_.Up(event.key.keysym.scancode, event.key.keysym.mod, input);
       break;
     case SDL_QUIT:
       input.closeRequested = true;
@@ -153,6 +157,13 @@ void Window::Handle(const SDL_Event& event, Input& input) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
       break;
   }
+}
+
+void Window::ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw_ = true;
 }
 
 void Window::KeepMinimumSize(int w, int h) {

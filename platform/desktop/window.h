@@ -8,10 +8,17 @@
 
 #include <string>
 
+#include "platform/desktop/keys.h"
 #include "platform/desktop/machine.h"
 #include "platform/desktop/scaling.h"
 
 namespace mask13::desktop {
+
+// How the window first appears.
+struct WindowShape {
+  bool fullscreen = false;
+  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
+};
 
 class Window final : public Display {
  public:
@@ -21,7 +28,7 @@ class Window final : public Display {
   ~Window() override { Close(); }
 
   // False, with `problem` saying why, where no window can be opened.
-  bool Open(const char* title, std::string& problem);
+  bool Open(const char* title, const WindowShape& shape, std::string& problem);
   void Close();
 
   void Show(bool graphics) override;
@@ -29,16 +36,19 @@ class Window final : public Display {
   void Present(const uint8_t* screen, const uint8_t* dac) override;
   // Handles the desktop's events that are waiting; never waits for one.
   void Poll(Input& input) override;
+  void Wait(Input& input, int64_t ns) override;
 
  private:
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
+  void ToggleFullscreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's surface at the last present
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
   Scaler scaler_;
+  Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn
 };

@@ -43,15 +43,31 @@ struct FakeDisplay final : Display {
   void Poll(Input& input) override {
     if (onPoll) onPoll(*this, input);
   }
+  // A paused run's wait: the time passes, then the user acts.
+  void Wait(Input& input, int64_t ns) override {
+    clock.now += ns;
+    ++waits;
+    Poll(input);
+  }
+  int waits = 0;
   // The frames, without the cleared screen of the mode switch.
   int Frames() const { return int(presented.size()) - 1; }
+};
+
+// The frames the user saves, by number and hash.
+struct FakeSaver final : FrameSaver {
+  std::vector<std::pair<int64_t, std::string>> saved;
+  void Save(int64_t frame, const uint8_t* screen, const uint8_t*) override {
+    saved.push_back({frame, capture::Sha256Hex(screen, kFrameBytes)});
+  }
 };
 
 struct Desk {
   FakeClock clock;
   FakeDisplay display{clock};
   TextConsole console;
-  Machine machine{clock, display};
+  FakeSaver saver;
+  Machine machine{clock, display, &saver};
   void Run(const ProgramDesc& desc) {
     host::Reset(&machine, &console);
     machine.Run(desc);
@@ -170,6 +186,76 @@ TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
     EXPECT_EQ(desk.console.out, exitText) << c.name;
     EXPECT_EQ(host::ExitStatus(), 0) << c.name;
   }
+}
+
+// Pause holds the run after the frame it came in: that frame stays on screen
+// and is presented again while the run waits, no frame is run, and the
+// frames after the pause are the next ones of the cycle, paced from the
+// first retrace after it. A frame saved during the pause is the one held.
+TEST(DesktopMachine, PauseHoldsTheFrameOnScreenAndTheRunGoesOnWhereItStopped) {
+  Desk desk;
+  int64_t resumedAt = 0;
+  desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
+    const int64_t run = desk.machine.frames();
+    if (run == 4 && d.waits == 0) input.paused = true;  // after frame 3
+    if (d.waits == 5) input.screenshots = 1;
+    if (d.waits == 20 && input.paused) {
+      input.paused = false;
+      resumedAt = d.clock.now;
+    }
+    if (run == 8) ++input.keystrokes;
+  };
+  desk.Run(Litface());
+  const std::vector<std::string> expected = HeadlessHashes(Litface(), 8);
+  // The cleared screen, frames 0 to 3, frame 3 after each wait of the pause, then frames 4 to 7.
+  std::vector<std::string> wanted = {desk.display.presented.front()};
+  for (int k = 0; k < 4; ++k) wanted.push_back(expected[size_t(k)]);
+  for (int w = 0; w < 20; ++w) wanted.push_back(expected[3]);
+  for (int k = 4; k < 8; ++k) wanted.push_back(expected[size_t(k)]);
+  EXPECT_EQ(desk.display.presented, wanted);
+  EXPECT_EQ(desk.display.waits, 20);
+  EXPECT_EQ(desk.saver.saved, (std::vector<std::pair<int64_t, std::string>>{{3, expected[3]}}));
+  // Frame 4 starts at the first retrace after the pause.
+  ASSERT_EQ(desk.display.presentedAt.size(), wanted.size());
+  const int64_t frame4 = desk.display.presentedAt[1 + 4 + 20];
+  EXPECT_GE(frame4, resumedAt);
+  EXPECT_LE(frame4, resumedAt + kPeriod);
+  EXPECT_EQ(host::ExitStatus(), 0);
+}
+
+// Closing the window or an end signal ends a paused run, as it ends any.
+TEST(DesktopMachine, AClosedWindowEndsAPausedRun) {
+  Desk desk;
+  desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
+    if (desk.machine.frames() == 2 && d.waits == 0) input.paused = true;
+    if (d.waits == 3) input.closeRequested = true;
+  };
+  desk.Run(Litface());
+  EXPECT_EQ(desk.machine.frames(), 2);
+  EXPECT_EQ(desk.display.Frames(), 2 + 3);  // frame 1 presented again after each wait
+  EXPECT_EQ(desk.display.waits, 3);
+  EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false}));
+  std::string exitText;
+  HeadlessHashes(Litface(), 1, &exitText);
+  EXPECT_EQ(desk.console.out, exitText);
+}
+
+// F12 saves the frame on screen, by its number in the run: frame k shows
+// what facecap's frame k mod 360 shows. Asked several times before a key
+// test, it is saved once.
+TEST(DesktopMachine, ASavedFrameIsTheOneOnScreen) {
+  Desk desk;
+  desk.display.onPoll = [&](FakeDisplay&, Input& input) {
+    const int64_t run = desk.machine.frames();
+    if (run == 1) input.screenshots = 1;
+    if (run == 6) input.screenshots = 3;
+    if (run == 363) input.screenshots = 1;
+    if (run == 363) ++input.keystrokes;
+  };
+  desk.Run(Litface());
+  const std::vector<std::string> expected = HeadlessHashes(Litface(), 6);
+  EXPECT_EQ(desk.saver.saved, (std::vector<std::pair<int64_t, std::string>>{
+                                  {0, expected[0]}, {5, expected[5]}, {362, expected[2]}}));
 }
 
 // SIGINT, SIGTERM and SIGHUP end the effect like a keystroke, however many

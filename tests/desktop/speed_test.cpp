@@ -81,7 +81,7 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
 INSTANTIATE_TEST_SUITE_P(Desktop, ProgramWindow,
                          ::testing::Values(Setting{"envface", nullptr, "space"}, Setting{"litface", nullptr, "Escape"},
                                            Setting{"depthface", nullptr, "KP_Enter"},
-                                           Setting{"litface", "1", "F12"}),
+                                           Setting{"litface", "1", "F10"}),
                          [](const auto& info) {
                            return std::string(info.param.program) + (info.param.framebuffer ? "_texture" : "");
                          });

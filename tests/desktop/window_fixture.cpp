@@ -80,11 +80,13 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::Launch(const std::string& name, std::vector<std::string> env, std::vector<std::string> before,
-                        std::optional<std::string> out) {
+                        std::optional<std::string> out, std::vector<std::string> args) {
   program = name;
   window = 0;
   env.push_back("DISPLAY=" + server.display());
+  before.insert(before.begin(), {"env", "-C", dir});
   before.push_back(std::string(MASK13_BIN_DIR) + "/" + name);
+  before.insert(before.end(), args.begin(), args.end());
   ASSERT_TRUE(child.Start(before, env, out.value_or(dir + "/out"), dir + "/err"));
   const double deadline = Seconds() + 15;
   while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);

@@ -45,9 +45,10 @@ class WindowTest : public ::testing::Test {
 
   // Starts a program (env as for Child::Start) and waits for its window.
   // `before` goes before the program on the command line (a tool that runs
-  // it); standard output goes to `out`, or to a file of the test's.
+  // it), `args` after it; standard output goes to `out`, or to a file of the
+  // test's. It runs in the test's folder, `dir`.
   void Launch(const std::string& name, std::vector<std::string> env = {}, std::vector<std::string> before = {},
-              std::optional<std::string> out = std::nullopt);
+              std::optional<std::string> out = std::nullopt, std::vector<std::string> args = {});
   Shot Look();
   // `agreeing`: the share of frame pixels that must match; at less than two
   // window pixels a frame pixel, many a centre lies in a mixed pixel.

@@ -2,6 +2,7 @@
 // that cannot start.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <string.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "programs/programs.h"
 #include "tests/desktop/window_fixture.h"
 #include "tools/facecap/capture.h"
+#include "version.h"
 
 namespace mask13::desktop::test {
 namespace {
@@ -46,6 +49,192 @@ TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
   ASSERT_TRUE(child.Running()) << "Alt+Enter ended the effect";
   Keys({"Tab"});
   ExpectCleanEnd("Tab");
+}
+
+// A saved PNG in RGB, and whether it is stored as palette indices.
+struct SavedPng {
+  bool read = false, indexed = false;
+  std::vector<uint8_t> rgb;
+};
+
+SavedPng ReadPng(const std::string& path) {
+  SavedPng png;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  png.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
+  image.format = PNG_FORMAT_RGB;
+  if (image.width == kFrameWidth && image.height == kFrameHeight) {
+    png.rgb.resize(PNG_IMAGE_SIZE(image));
+    png.read = png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr);
+  }
+  png_image_free(&image);
+  return png;
+}
+
+// F12 and Print Screen save the frame on screen in the working directory,
+// named after its number in the run: it is facecap's frame of that number
+// in the cycle. Each saved frame is told in one line on standard error, and
+// the effect runs on.
+TEST_F(WindowTest, F12AndPrintScreenSaveTheFrameOnScreen) {
+  for (const char* name : {"envface", "depthface"}) {
+    ASSERT_NO_FATAL_FAILURE(Launch(name));
+    Keys({"F12"});
+    usleep(300'000);
+    Keys({"Print"});
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << name << ": a saved frame ended the effect";
+    ExpectShowsTheEffect(Look(), "after two saved frames");
+    Keys({"Escape"});
+    EXPECT_EQ(child.WaitExit(10), 0) << name;
+    EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(name).exitText) << name;
+    const std::string err = ReadFile(dir + "/err");
+    const std::regex line(std::string(name) + ": saved frame ([0-9]+) as (/[^\n]*/(" + name + "-[0-9]{5}\\.png))\n");
+    int saved = 0;
+    int64_t last = -1;
+    for (std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m, ++saved) {
+      const int64_t frame = std::stoll((*m)[1]);
+      EXPECT_GT(frame, last) << name << ": frames saved in order";
+      last = frame;
+      EXPECT_EQ((*m)[2].str(), std::filesystem::canonical(dir).string() + "/" + (*m)[3].str()) << err;
+      char wanted[32];
+      snprintf(wanted, sizeof wanted, "%s-%05lld.png", name, static_cast<long long>(frame));
+      EXPECT_EQ((*m)[3].str(), wanted);
+      const SavedPng png = ReadPng((*m)[2]);
+      ASSERT_TRUE(png.read) << (*m)[2];
+      EXPECT_TRUE(png.indexed) << (*m)[2];
+      EXPECT_TRUE(png.rgb == ReferenceOf(name).frames[size_t(frame % kCycleFrames)])
+          << (*m)[2] << " is not facecap's frame " << frame % kCycleFrames;
+    }
+    EXPECT_EQ(saved, 2) << name << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
+  }
+}
+
+// The frames saved so far, by the lines on standard error.
+std::vector<int64_t> SavedFrames(const std::string& err) {
+  std::vector<int64_t> frames;
+  const std::regex line(": saved frame ([0-9]+) as ");
+  for (std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m) frames.push_back(std::stoll((*m)[1]));
+  return frames;
+}
+
+// F11 switches fullscreen and back, as Alt+Enter does, and the effect runs
+// on; --fullscreen starts fullscreen. The test's X server has no window
+// manager to carry the switch out, so the requests are what is checked, and
+// frames saved before and after show the effect running.
+TEST_F(WindowTest, F11SwitchesFullscreenAndFullscreenStartsThere) {
+  client->WatchRoot();
+  ASSERT_NO_FATAL_FAILURE(Launch("envface"));
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{});
+  Keys({"F12"});
+  Keys({"F11"});
+  usleep(300'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{true});
+  Keys({"F12"});
+  Keys({"F11"});
+  usleep(300'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{false});
+  Keys({"F12"});
+  usleep(200'000);
+  ASSERT_TRUE(child.Running()) << "F11 ended the effect";
+  const std::vector<int64_t> frames = SavedFrames(ReadFile(dir + "/err"));
+  ASSERT_EQ(frames.size(), 3u) << ReadFile(dir + "/err");
+  EXPECT_LT(frames[0], frames[1]) << "the effect stopped in fullscreen";
+  EXPECT_LT(frames[1], frames[2]) << "the effect stopped after fullscreen";
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.WaitExit(10), 0);
+
+  client->WatchRoot();
+  ASSERT_NO_FATAL_FAILURE(Launch("litface", {}, {}, std::nullopt, {"--fullscreen"}));
+  usleep(200'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{true}) << "--fullscreen";
+  Keys({"F11"});
+  usleep(300'000);
+  EXPECT_EQ(client->FullscreenRequests(window), std::vector<bool>{false}) << "F11 after --fullscreen";
+  Keys({"F12"});
+  usleep(200'000);
+  Keys({"F12"});
+  usleep(200'000);
+  const std::vector<int64_t> later = SavedFrames(ReadFile(dir + "/err"));
+  ASSERT_EQ(later.size(), 2u) << ReadFile(dir + "/err");
+  EXPECT_LT(later[0], later[1]) << "the effect does not run after --fullscreen";
+  Keys({"space"});
+  EXPECT_EQ(child.WaitExit(10), 0);
+  EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf("litface").exitText);
+}
+
+// --window opens the window at that size; the picture keeps its shape in it.
+TEST_F(WindowTest, WindowOpensAtTheSizeAskedFor) {
+  for (const auto& [size, w, h] : {std::tuple{"500x400", 500, 400}, std::tuple{"700x360", 700, 360}}) {
+    ASSERT_NO_FATAL_FAILURE(Launch("depthface", {}, {}, std::nullopt, {"--window", size}));
+    int gotW = 0, gotH = 0;
+    ASSERT_TRUE(client->Size(window, gotW, gotH));
+    EXPECT_EQ(gotW, w) << size;
+    EXPECT_EQ(gotH, h) << size;
+    ExpectShowsTheEffect(Look(), std::string("--window ") + size, 0.9);
+    Keys({"x"});
+    ExpectCleanEnd("x");
+  }
+}
+
+// Pause holds the picture as a PC's BIOS holds the machine; the next key
+// only resumes the effect, and the one after ends it.
+TEST_F(WindowTest, PauseHoldsThePictureUntilTheNextKey) {
+  ASSERT_NO_FATAL_FAILURE(Launch("litface"));
+  Keys({"Pause"});
+  usleep(200'000);
+  const Shot held = Look();
+  usleep(500'000);
+  const Shot still = Look();
+  ExpectShowsTheEffect(held, "paused");
+  EXPECT_EQ(still.match.frame, held.match.frame) << "the picture moved during the pause";
+  EXPECT_GE(still.match.exact, 0.99) << "paused";
+  Keys({"a"});
+  usleep(400'000);
+  ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
+  const Shot resumed = Look();
+  ExpectShowsTheEffect(resumed, "resumed");
+  EXPECT_NE(resumed.match.frame, held.match.frame) << "the effect did not resume";
+  Keys({"b"});
+  ExpectCleanEnd("b after the pause");
+}
+
+// A command line the program cannot use: one line on standard error naming
+// what is wrong and how the program is used, status 2, nothing on standard
+// output, and no window made at all. Made by a good command line, the
+// window shows that the check sees windows.
+TEST_F(WindowTest, ABadCommandLineOpensNoWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* names;
+  } cases[] = {
+      {{"--fast"}, "unknown option '--fast'"},
+      {{"--window", "100x100"}, "--window 100x100"},
+      {{"--window"}, "--window needs a size"},
+      {{"--fullscreen", "picture.png"}, "unexpected argument 'picture.png'"},
+  };
+  for (const Case& c : cases) {
+    client->WatchRoot();
+    std::vector<std::string> argv = {std::string(MASK13_BIN_DIR) + "/envface"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + server.display()}, dir + "/out", dir + "/err"));
+    EXPECT_EQ(child.WaitExit(10), 2) << c.names;
+    const std::string err = ReadFile(dir + "/err");
+    EXPECT_EQ(err, std::string("envface: ") + err.substr(9, err.find(';') - 9) +
+                       "; usage: envface [--fullscreen] [--window WxH] [--help] [--version]\n")
+        << err;
+    EXPECT_NE(err.find(c.names), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir + "/out"), "") << c.names;
+    EXPECT_EQ(client->WindowsMade(), 0) << c.names << ": a window was made";
+  }
+  client->WatchRoot();
+  ASSERT_NO_FATAL_FAILURE(Launch("envface", {}, {}, std::nullopt, {"--window", "640x480"}));
+  EXPECT_GE(client->WindowsMade(), 1) << "a good command line";
+  Keys({"q"});
+  ExpectCleanEnd("q");
 }
 
 // Closing the window and the end signals end the effect as a keystroke does.
@@ -143,7 +332,7 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
     faults.push_back({{-1, true}, "VGA"});
     for (const Fault& f : faults) {
       const std::string what = std::string(name) + " lacking " + f.lacking;
-      const Outcome outcome = desktop::Run(desc, f.faults);
+      const Outcome outcome = desktop::Run(desc, {}, nullptr, f.faults);
       EXPECT_EQ(outcome.status, 1) << what;
       EXPECT_EQ(outcome.out, "") << what;
       EXPECT_EQ(outcome.err.rfind(std::string(name) + ": ", 0), 0u) << what << ": " << outcome.err;
@@ -153,6 +342,26 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
       EXPECT_TRUE(WindowGone(name)) << what << ": the window stayed";
     }
   }
+}
+
+// --help and --version need no display: they answer on standard output and
+// the program ends with status 0.
+TEST(NoDisplay, HelpAndVersionAnswerWithoutOne) {
+  const std::string dir = TempDir();
+  for (const char* name : {"envface", "litface", "depthface"})
+    for (const char* option : {"--help", "--version", "-h"}) {
+      Child child;
+      ASSERT_TRUE(child.Start({std::string(MASK13_BIN_DIR) + "/" + name, option},
+                              {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir + "/out", dir + "/err"));
+      EXPECT_EQ(child.WaitExit(10), 0) << name << " " << option;
+      const std::string out = ReadFile(dir + "/out");
+      if (std::string(option) == "--version")
+        EXPECT_EQ(out, std::string(name) + " (mask13) " + MASK13_VERSION + "\n");
+      else
+        EXPECT_EQ(out.rfind(std::string("usage: ") + name + " [--fullscreen] [--window WxH]\n", 0), 0u) << out;
+      EXPECT_EQ(ReadFile(dir + "/err"), "") << name << " " << option;
+    }
+  std::filesystem::remove_all(dir);
 }
 
 // Without a display that opens, the program says so in one line that names

@@ -235,6 +235,18 @@ std::vector<bool> XClient::FullscreenRequests(unsigned long window) {
   return requests;
 }
 
+int XClient::WindowsMade() {
+  Display* d = X(display_);
+  XSync(d, False);
+  int made = 0;
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    made += e.type == CreateNotify;
+  }
+  return made;
+}
+
 bool Child::Start(const std::string& path, const std::vector<std::string>& env, const std::string& outPath,
                   const std::string& errPath) {
   return Start(std::vector<std::string>{path}, env, outPath, errPath);

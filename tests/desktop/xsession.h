@@ -56,6 +56,8 @@ class XClient {
   // The fullscreen requests `window` made since the last call, in order:
   // true to enter fullscreen, false to leave it.
   std::vector<bool> FullscreenRequests(unsigned long window);
+  // How many top-level windows were made since the last call (or WatchRoot).
+  int WindowsMade();
 
  private:
   unsigned long Find(const std::string& name, bool shownOnly);

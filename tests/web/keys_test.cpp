@@ -1,6 +1,7 @@
 // The page's key table against the desktop programs': over every key a
-// browser names, the page takes as a keystroke exactly what the desktop
-// does, but for F11 and F12, which the browser keeps.
+// browser names, alone and with the modifiers, the page ends the effect
+// exactly where the desktop does, and types a character by its code where
+// the desktop does.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/keys.h"
 
@@ -91,39 +93,77 @@ const std::multimap<std::string, SDL_Scancode> kCodes = {
     {"BrowserFavorites", SDL_SCANCODE_AC_BOOKMARKS},
 };
 
-// The keys the browser keeps for itself: F11 (fullscreen, which the page
-// does too) and F12 (its tools).
-const std::set<std::string> kBrowserKeys = {"F11", "F12"};
+const std::set<std::string> kStates = {"alone", "shift", "ctrl", "alt", "altcode"};
 
-std::set<std::string> PageKeystrokes() {
+// Each code the page names, with the states that end the effect.
+std::map<std::string, std::set<std::string>> PageKeystrokes() {
   std::ifstream in(MASK13_WEB_KEYSTROKES);
   EXPECT_TRUE(in) << "cannot read " << MASK13_WEB_KEYSTROKES;
-  std::set<std::string> codes;
+  std::map<std::string, std::set<std::string>> table;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    for (std::string code; words >> code;) EXPECT_TRUE(codes.insert(code).second) << code << " twice";
+    const size_t colon = line.find(':');
+    EXPECT_NE(colon, std::string::npos) << line;
+    if (colon == std::string::npos) continue;
+    std::set<std::string> states;
+    std::istringstream stateWords(line.substr(0, colon)), codes(line.substr(colon + 1));
+    for (std::string state; stateWords >> state;) {
+      EXPECT_EQ(kStates.count(state), 1u) << state << " is no state";
+      states.insert(state);
+    }
+    for (std::string code; codes >> code;) {
+      EXPECT_EQ(table.count(code), 0u) << code << " twice";
+      table[code] = states;
+    }
   }
-  return codes;
+  return table;
 }
 
 TEST(WebKeys, ThePageNamesOnlyKeysThatExist) {
-  for (const std::string& code : PageKeystrokes())
+  for (const auto& [code, states] : PageKeystrokes())
     EXPECT_EQ(kCodes.count(code), 1u + (code == "Backslash")) << code << " is no KeyboardEvent.code";
 }
 
+// The state the page reads from a key event, as index.html's keyState does:
+// Alt over Ctrl over Shift; on the keypad Num Lock turns Shift round.
+std::string PageState(const std::string& code, uint16_t mod) {
+  if (mod & KMOD_ALT) return "alt";
+  if (mod & KMOD_CTRL) return "ctrl";
+  const bool numLock = code.rfind("Numpad", 0) == 0 && (mod & KMOD_NUM);
+  return bool(mod & KMOD_SHIFT) != numLock ? "shift" : "alone";
+}
+
 TEST(WebKeys, EachKeyEndsTheEffectOnThePageAsOnTheDesktop) {
-  const std::set<std::string> page = PageKeystrokes();
+  const auto page = PageKeystrokes();
   ASSERT_FALSE(page.empty());
-  for (const auto& [code, scancode] : kCodes) {
-    const bool desktop = desktop::ClassifyKeyDown(scancode, KMOD_NONE, false) == desktop::KeyPress::kKeystroke;
-    const bool onPage = page.count(code) == 1;
-    if (kBrowserKeys.count(code)) {
-      EXPECT_TRUE(desktop) << code << ": a keystroke on the desktop";
-      EXPECT_FALSE(onPage) << code << ": the browser's own key";
-    } else {
-      EXPECT_EQ(onPage, desktop) << code << " (" << SDL_GetScancodeName(scancode) << ")";
+  const std::vector<std::pair<const char*, uint16_t>> mods = {
+      {"alone", KMOD_NONE},        {"Shift", KMOD_LSHIFT},     {"Ctrl", KMOD_LCTRL},
+      {"Ctrl+Shift", KMOD_LCTRL | KMOD_RSHIFT}, {"Alt", KMOD_LALT}, {"Ctrl+Alt", KMOD_LCTRL | KMOD_LALT},
+      {"AltGr", KMOD_RALT},        {"Num Lock", KMOD_NUM},     {"Shift with Num Lock", KMOD_NUM | KMOD_LSHIFT},
+      {"Ctrl with Num Lock", KMOD_NUM | KMOD_LCTRL},
+  };
+  for (const auto& [code, scancode] : kCodes)
+    for (const auto& [modName, mod] : mods) {
+      const auto found = page.find(code);
+      const std::set<std::string> none;
+      const std::set<std::string>& states = found == page.end() ? none : found->second;
+      const std::string state = PageState(code, mod);
+      const desktop::KeyPress desktop = desktop::ClassifyKeyDown(scancode, mod, false);
+      EXPECT_EQ(states.count(state) == 1, desktop == desktop::KeyPress::kKeystroke)
+          << code << " (" << SDL_GetScancodeName(scancode) << "), " << modName;
+      EXPECT_EQ(state == "alt" && states.count("altcode") == 1, desktop == desktop::KeyPress::kAltDigit)
+          << code << ", " << modName << ": a character typed by its code";
     }
+}
+
+// The five keystrokes that only an enhanced keyboard makes, which the DOS
+// build never sees, end nothing on the page either.
+TEST(WebKeys, TheEnhancedKeyboardsOwnKeystrokesEndNothing) {
+  const auto page = PageKeystrokes();
+  for (const auto& [code, state] : std::vector<std::pair<std::string, std::string>>{
+           {"F11", "alone"}, {"F12", "alone"}, {"ArrowUp", "ctrl"}, {"Tab", "ctrl"}, {"Backspace", "alt"}}) {
+    const auto found = page.find(code);
+    EXPECT_TRUE(found == page.end() || found->second.count(state) == 0) << code << " " << state;
   }
 }
 
@@ -132,11 +172,13 @@ TEST(WebKeys, EachKeyEndsTheEffectOnThePageAsOnTheDesktop) {
 TEST(WebKeys, EveryDesktopKeystrokeHasABrowserName) {
   std::set<int> named;
   for (const auto& entry : kCodes) named.insert(entry.second);
-  for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
-    if (desktop::ClassifyKeyDown(SDL_Scancode(k), KMOD_NONE, false) == desktop::KeyPress::kKeystroke) {
-      EXPECT_EQ(named.count(k), 1u) << SDL_GetScancodeName(SDL_Scancode(k)) << " (" << k << ") has no code";
+  for (int k = 0; k < SDL_NUM_SCANCODES; ++k)
+    for (uint16_t mod : {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM}) {
+      const desktop::KeyPress press = desktop::ClassifyKeyDown(SDL_Scancode(k), mod, false);
+      if (press == desktop::KeyPress::kKeystroke || press == desktop::KeyPress::kAltDigit) {
+        EXPECT_EQ(named.count(k), 1u) << SDL_GetScancodeName(SDL_Scancode(k)) << " (" << k << ") has no code";
+      }
     }
-  }
 }
 
 }  // namespace

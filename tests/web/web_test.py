@@ -15,8 +15,9 @@
   live             the real clock, with the browser's own callbacks and with
                    callbacks at 30 and 144 a second: 70 frames a second within
                    3 %; a stall of the main thread drops frames
-  keys             modifiers alone, F11, F12 and Alt+Enter leave the effect
-                   running; a letter, Esc, Ctrl+Break and a click end it, and
+  keys             modifiers alone, F11, F12, Ctrl+Up, Alt+Backspace and
+                   Alt+Enter leave the effect running; a letter, Esc,
+                   Ctrl+Break, Alt with keypad digits and a click end it, and
                    the text screen shows the exit text's 11 lines
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly, a missing or broken module, an unknown
@@ -438,12 +439,19 @@ def check_keys(args, browser):
             time.sleep(0.02)
         check(browser.js('return !!document.fullscreenElement') != was,
               f'{name} did not switch {"out of" if was else "to"} fullscreen')
-    print('Shift, Ctrl, Alt, Meta, F12 and Pause alone leave the effect running; F11 and Alt+Enter switch fullscreen')
+    # Keystrokes only an enhanced keyboard makes, which the DOS build never sees.
+    for name, modifier, key in (('Ctrl+Up', Keys.CONTROL, Keys.UP), ('Alt+Backspace', Keys.ALT, Keys.BACKSPACE)):
+        actions().key_down(modifier).send_keys(key).key_up(modifier).perform()
+        still_running(name)
+    print('Shift, Ctrl, Alt, Meta, F12, Pause, Ctrl+Up and Alt+Backspace leave the effect running; '
+          'F11 and Alt+Enter switch fullscreen')
     browser.viewport(1600, 1200)
 
     enders = (('a letter', lambda: actions().send_keys('q').perform()),
               ('Esc', lambda: actions().send_keys(Keys.ESCAPE).perform()),
               ('Ctrl+Break', lambda: actions().key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(Keys.CONTROL).perform()),
+              ('Alt+keypad 6 5, Alt up', lambda: actions().key_down(Keys.ALT).send_keys(Keys.NUMPAD6)
+               .send_keys(Keys.NUMPAD5).key_up(Keys.ALT).perform()),
               ('a click', lambda: actions().move_to_element(browser.driver.find_element(By.ID, 'screen')).click().perform()))
     for i, (name, end) in enumerate(enders):
         if i:
@@ -459,7 +467,8 @@ def check_keys(args, browser):
               f'{name}: the picture is still shown beside the text screen')
     links = browser.js('return [...document.querySelectorAll("#dos a")].map(a => a.getAttribute("href"))')
     check(links == [f'?program={p}' for p in PROGRAMS], f'the text screen offers {links}')
-    print('a letter, Esc, Ctrl+Break and a click end it; the text screen shows the exit text\'s 11 lines')
+    print('a letter, Esc, Ctrl+Break, a character typed by its code with Alt and a click end it; '
+          'the text screen shows the exit text\'s 11 lines')
     browser.expect_clean_console()
 
 

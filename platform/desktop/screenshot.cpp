@@ -1,0 +1,151 @@
+#include "platform/desktop/screenshot.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/frame.h"
+
+namespace mask13::desktop {
+namespace {
+
+// A VGA monitor shows the 320 x 200 frame at 4:3: each pixel is 6 units
+// tall for every 5 wide, so 6 pixels a unit across and 5 down.
+constexpr png_uint_32 kPixelsPerUnitX = 6, kPixelsPerUnitY = 5;
+
+struct PngSink {
+  std::vector<uint8_t>* out;
+  char message[128] = "";
+};
+
+void PngError(png_structp png, png_const_charp message) {
+  PngSink& sink = *static_cast<PngSink*>(png_get_error_ptr(png));
+  snprintf(sink.message, sizeof sink.message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}  // nothing a valid frame can cause
+
+void PngPut(png_structp png, png_bytep data, size_t size) {
+  std::vector<uint8_t>& out = *static_cast<PngSink*>(png_get_io_ptr(png))->out;
+  try {
+    out.insert(out.end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void PngFlush(png_structp) {}
+
+std::string Errno(int error) { return strerror(error); }
+
+// Writes all of `bytes` to fd and flushes them to the disk; 0 or the error.
+int WriteAndSync(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += size_t(n);
+  }
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+std::string Exists(int error) { return error == EEXIST ? "a file of that name exists" : Errno(error); }
+
+}  // namespace
+
+std::string ScreenshotName(const char* program, int64_t frame) {
+  char number[24];
+  snprintf(number, sizeof number, "%05lld", static_cast<long long>(frame));
+  return std::string(program) + "-" + number + ".png";
+}
+
+bool EncodePng(const uint8_t* screen, const uint8_t* dac, std::vector<uint8_t>& png, std::string& problem) {
+  png.clear();
+  PngSink sink{&png};
+  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, PngWarning);
+  png_infop info = p ? png_create_info_struct(p) : nullptr;
+  volatile bool ok = p && info;  // survives the longjmp
+  if (ok && setjmp(png_jmpbuf(p))) ok = false;  // libpng reports every failure by longjmp
+  if (ok) {
+    png_set_write_fn(p, &sink, PngPut, PngFlush);
+    png_set_IHDR(p, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[kPaletteEntries];
+    for (int i = 0; i < kPaletteEntries; ++i)
+      colours[i] = {Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2])};
+    png_set_PLTE(p, info, colours, kPaletteEntries);
+    png_set_pHYs(p, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(p, info);
+    for (int y = 0; y < kFrameHeight; ++y) png_write_row(p, const_cast<uint8_t*>(screen + y * kFrameWidth));
+    png_write_end(p, info);
+  }
+  if (!ok) problem = p && info ? std::string("libpng: ") + sink.message : "out of memory";
+  png_destroy_write_struct(p ? &p : nullptr, info ? &info : nullptr);
+  return ok;
+}
+
+std::string WriteNewFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
+                         TempFile temp) {
+  const std::string path = dir + "/" + name;
+  if (temp == TempFile::kUnnamed) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      int error = WriteAndSync(fd, bytes);
+      if (!error) {
+        // The file gets its name only now, whole, and only if the name is free.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+      }
+      close(fd);
+      if (error != ENOENT) return error ? Exists(error) : "";  // ENOENT: no /proc to link from
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return Errno(errno);  // the directory refuses any new file
+    }
+  }
+  // A hidden name beside the final one, removed however the write ends.
+  std::string made = dir + "/." + name + ".XXXXXX";
+  const int fd = mkstemp(made.data());
+  if (fd < 0) return Errno(errno);
+  const mode_t mask = umask(0);
+  umask(mask);
+  int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+  if (!error) error = WriteAndSync(fd, bytes);
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && link(made.c_str(), path.c_str()) != 0) {
+    error = errno;
+    // A file system without hard links: a rename that never replaces.
+    if (error == EPERM || error == EOPNOTSUPP)
+      error = syscall(SYS_renameat2, AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), 1 /* RENAME_NOREPLACE */) == 0
+                  ? 0
+                  : errno;
+  }
+  unlink(made.c_str());
+  return error ? Exists(error) : "";
+}
+
+void ScreenshotSaver::Save(int64_t frame, const uint8_t* screen, const uint8_t* dac) {
+  const std::string name = ScreenshotName(program_, frame);
+  // The line names the file by its full path, where it can: a program started
+  // from a menu has a working directory the user did not choose.
+  std::string shown = name;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    shown = std::string(cwd) + (cwd[strlen(cwd) - 1] == '/' ? "" : "/") + name;
+    free(cwd);
+  }
+  std::vector<uint8_t> png;
+  std::string problem;
+  if (EncodePng(screen, dac, png, problem)) problem = WriteNewFile(".", name, png);
+  say_(std::string(program_) + (problem.empty() ? ": saved frame " + std::to_string(frame) + " as " + shown
+                                                : ": cannot save frame " + std::to_string(frame) + " as " + shown +
+                                                      ": " + problem));
+}
+
+}  // namespace mask13::desktop

@@ -1,0 +1,104 @@
+// The desktop programs' command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop/options.h"
+#include "version.h"
+
+namespace mask13::desktop {
+namespace {
+
+Options Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "litface");
+  return ParseOptions(int(args.size()), args.data());
+}
+
+TEST(Options, WhatEachCommandLineAsksFor) {
+  using Action = Options::Action;
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    bool fullscreen;
+    int width, height;
+  } cases[] = {
+      {{}, Action::kRun, false, 0, 0},
+      {{"--fullscreen"}, Action::kRun, true, 0, 0},
+      {{"--window", "960x720"}, Action::kRun, false, 960, 720},
+      {{"--window=500x640"}, Action::kRun, false, 500, 640},
+      {{"--window", "320x240"}, Action::kRun, false, 320, 240},
+      {{"--window", "16384x16384"}, Action::kRun, false, 16384, 16384},
+      {{"--window", "1280x400", "--fullscreen"}, Action::kRun, true, 1280, 400},
+      {{"--help"}, Action::kHelp, false, 0, 0},
+      {{"-h"}, Action::kHelp, false, 0, 0},
+      {{"--version"}, Action::kVersion, false, 0, 0},
+      // --help anywhere, over anything else; then --version.
+      {{"--window", "--help"}, Action::kHelp, false, 0, 0},
+      {{"--bogus", "--help"}, Action::kHelp, false, 0, 0},
+      {{"--version", "--help"}, Action::kHelp, false, 0, 0},
+      {{"--fullscreen", "--version"}, Action::kVersion, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const Options o = Parse(c.args);
+    EXPECT_EQ(o.action, c.action) << what << ": " << o.problem;
+    EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
+    EXPECT_EQ(o.shape.width, c.width) << what;
+    EXPECT_EQ(o.shape.height, c.height) << what;
+  }
+}
+
+// Each bad command line names what is wrong in one clause.
+TEST(Options, ABadCommandLineSaysWhatIsWrong) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string problem;
+  } cases[] = {
+      {{"--fast"}, "unknown option '--fast'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"--Fullscreen"}, "unknown option '--Fullscreen'"},
+      {{"--fullscreen=yes"}, "unknown option '--fullscreen=yes'"},
+      {{"--windows", "960x720"}, "unknown option '--windows'"},
+      {{"picture.png"}, "unexpected argument 'picture.png' (the program reads no files)"},
+      {{"-"}, "unexpected argument '-' (the program reads no files)"},
+      {{"--window"}, "--window needs a size WxH, such as 960x720"},
+      {{"--window="}, "--window needs a size WxH in pixels, such as 960x720, not ''"},
+      {{"--window", "960"}, "--window needs a size WxH in pixels, such as 960x720, not '960'"},
+      {{"--window", "960X720"}, "--window needs a size WxH in pixels, such as 960x720, not '960X720'"},
+      {{"--window", "960x"}, "--window needs a size WxH in pixels, such as 960x720, not '960x'"},
+      {{"--window", "x720"}, "--window needs a size WxH in pixels, such as 960x720, not 'x720'"},
+      {{"--window", "960x720x3"}, "--window needs a size WxH in pixels, such as 960x720, not '960x720x3'"},
+      {{"--window", "-960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '-960x720'"},
+      {{"--window", "+960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '+960x720'"},
+      {{"--window", "0960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '0960x720'"},
+      {{"--window", " 960x720"}, "--window needs a size WxH in pixels, such as 960x720, not ' 960x720'"},
+      {{"--window", "99999999999x720"},
+       "--window needs a size WxH in pixels, such as 960x720, not '99999999999x720'"},
+      {{"--window", "319x240"}, "--window 319x240: the window can be from 320x240 to 16384x16384 pixels"},
+      {{"--window", "320x239"}, "--window 320x239: the window can be from 320x240 to 16384x16384 pixels"},
+      {{"--window", "16385x720"}, "--window 16385x720: the window can be from 320x240 to 16384x16384 pixels"},
+      {{"--fullscreen", "--fullscreen"}, "--fullscreen given twice"},
+      {{"--window", "960x720", "--window=640x480"}, "--window given twice"},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const Options o = Parse(c.args);
+    EXPECT_EQ(o.action, Options::Action::kBadUsage) << what;
+    EXPECT_EQ(o.problem, c.problem) << what;
+  }
+}
+
+TEST(Options, TheTextsNameTheProgramAndTheProjectsVersion) {
+  EXPECT_EQ(VersionLine("envface"), std::string("envface (mask13) ") + MASK13_VERSION);
+  EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
+  const std::string help = HelpText("litface");
+  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n", 0), 0u) << help;
+  for (const char* named : {"--fullscreen", "--window WxH", "--help", "--version", "F11", "F12", "Pause"})
+    EXPECT_NE(help.find(named), std::string::npos) << named;
+}
+
+}  // namespace
+}  // namespace mask13::desktop
