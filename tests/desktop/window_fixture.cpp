@@ -91,7 +91,14 @@ void WindowTest::Launch(const std::string& name, std::vector<std::string> env, s
   const double deadline = Seconds() + 15;
   while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);
   ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
-  usleep(300'000);  // the first frames
+  // The first frames. A renderer that needs a window of another kind (SDL's
+  // OpenGL path) makes a new one and drops the first: the shown one counts.
+  for (int look = 0; look < 10; ++look) {
+    usleep(look ? 100'000 : 300'000);
+    const unsigned long shown = client->FindShown(name);
+    if (shown == window) break;
+    if (shown) window = shown;
+  }
 }
 
 Shot WindowTest::Look() {
