@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,37 +10,21 @@
 #include <unistd.h>
 
 #include "engine/frame.h"
+#include "platform/host/frame_png.h"
 
 namespace mask13::desktop {
 namespace {
 
-// A VGA monitor shows the 320 x 200 frame at 4:3: each pixel is 6 units
-// tall for every 5 wide, so 6 pixels a unit across and 5 down.
-constexpr png_uint_32 kPixelsPerUnitX = 6, kPixelsPerUnitY = 5;
-
-struct PngSink {
-  std::vector<uint8_t>* out;
-  char message[128] = "";
-};
-
-void PngError(png_structp png, png_const_charp message) {
-  PngSink& sink = *static_cast<PngSink*>(png_get_error_ptr(png));
-  snprintf(sink.message, sizeof sink.message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}  // nothing a valid frame can cause
-
-void PngPut(png_structp png, png_bytep data, size_t size) {
-  std::vector<uint8_t>& out = *static_cast<PngSink*>(png_get_io_ptr(png))->out;
+// The encoded file, gathered in memory so that it reaches the disk in one write.
+bool Gather(void* context, const uint8_t* data, size_t size) {
   try {
-    out.insert(out.end(), data, data + size);
+    static_cast<std::vector<uint8_t>*>(context)->insert(static_cast<std::vector<uint8_t>*>(context)->end(),
+                                                        data, data + size);
+    return true;
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    return false;
   }
 }
-
-void PngFlush(png_structp) {}
 
 std::string Errno(int error) { return strerror(error); }
 
@@ -69,27 +52,14 @@ std::string ScreenshotName(const char* program, int64_t frame) {
 
 bool EncodePng(const uint8_t* screen, const uint8_t* dac, std::vector<uint8_t>& png, std::string& problem) {
   png.clear();
-  PngSink sink{&png};
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, PngWarning);
-  png_infop info = p ? png_create_info_struct(p) : nullptr;
-  volatile bool ok = p && info;  // survives the longjmp
-  if (ok && setjmp(png_jmpbuf(p))) ok = false;  // libpng reports every failure by longjmp
-  if (ok) {
-    png_set_write_fn(p, &sink, PngPut, PngFlush);
-    png_set_IHDR(p, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[kPaletteEntries];
-    for (int i = 0; i < kPaletteEntries; ++i)
-      colours[i] = {Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2])};
-    png_set_PLTE(p, info, colours, kPaletteEntries);
-    png_set_pHYs(p, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(p, info);
-    for (int y = 0; y < kFrameHeight; ++y) png_write_row(p, const_cast<uint8_t*>(screen + y * kFrameWidth));
-    png_write_end(p, info);
+  std::string message;
+  switch (png::WriteFrame(Gather, &png, screen, dac, &message)) {
+    case png::Result::kWritten: return true;
+    case png::Result::kSinkFailed:
+    case png::Result::kOutOfMemory: problem = "out of memory"; return false;
+    case png::Result::kFailed: problem = "libpng: " + message; return false;
   }
-  if (!ok) problem = p && info ? std::string("libpng: ") + sink.message : "out of memory";
-  png_destroy_write_struct(p ? &p : nullptr, info ? &info : nullptr);
-  return ok;
+  return false;
 }
 
 std::string WriteNewFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
