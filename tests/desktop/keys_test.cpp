@@ -104,7 +104,8 @@ TEST(Keys, EachKindOfPress) {
       {"a letter repeating", SDL_SCANCODE_A, KMOD_NONE, true, KeyPress::kKeystroke},
       {"Ctrl+Break", SDL_SCANCODE_PAUSE, KMOD_LCTRL, false, KeyPress::kKeystroke},
 
-      // The five the issue names, and others only an enhanced keyboard makes.
+      // Keystrokes only an enhanced keyboard makes: the BIOS stores them with
+      // codes that function 01h never reports.
       {"Ctrl+Up", SDL_SCANCODE_UP, KMOD_LCTRL, false, KeyPress::kUnseen},
       {"Ctrl+Tab", SDL_SCANCODE_TAB, KMOD_RCTRL, false, KeyPress::kUnseen},
       {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, KMOD_LALT, false, KeyPress::kUnseen},
