@@ -28,7 +28,7 @@ set(MASK13_PARTS
 # not turned off and needs it; "when" is a condition on the parts resolved
 # before, "-" for always. Found as:
 #   package NAME [ARGS]       find_package(NAME ARGS)
-#   module NAME               a pkg-config module (after the row for pkg-config)
+#   module NAME               a pkg-config module (when pkg-config was found)
 #   program VAR NAMES...      find_program: VAR holds the tool for the rest of the build
 #   links FLAG                a program links with FLAG given to the compiler
 # The tests build facecap, so they need what it needs.
@@ -38,7 +38,7 @@ set(MASK13_NEEDS
   "DESKTOP                     | -                           | SDL2                  | package SDL2                              | libsdl2-dev"
   "CAPTURE TESTS               | -                           | OpenSSL               | package OpenSSL COMPONENTS Crypto         | libssl-dev"
   "CAPTURE TESTS               | -                           | pkg-config            | package PkgConfig                         | pkg-config"
-  "CAPTURE TESTS               | -                           | cgif                  | module cgif                               | libcgif-dev"
+  "CAPTURE TESTS               | PkgConfig_FOUND             | cgif                  | module cgif                               | libcgif-dev"
   "DOS WEB                     | -                           | clang++               | program MASK13_CLANG clang++-14 clang++   | clang-14"
   "DOS                         | -                           | GNU ld                | program MASK13_LD ld.bfd ld               | binutils"
   "DOS                         | -                           | objcopy               | program MASK13_OBJCOPY objcopy            | binutils"
@@ -50,7 +50,7 @@ set(MASK13_NEEDS
   "TESTS                       | MASK13_WEB                  | wasm-objdump          | program MASK13_WASM_OBJDUMP wasm-objdump  | wabt"
   "TESTS                       | MASK13_X86_HOST             | objdump               | program MASK13_OBJDUMP objdump            | binutils"
   "BENCH                       | -                           | Google Benchmark      | package benchmark                         | libbenchmark-dev"
-  "FUZZ                        | MASK13_CLANG_COMPILER       | libFuzzer             | links -fsanitize=fuzzer                   | libfuzzer-14-dev libclang-rt-14-dev"
+  "FUZZ                        | CMAKE_CXX_COMPILER_ID MATCHES Clang | libFuzzer             | links -fsanitize=fuzzer                   | libfuzzer-14-dev libclang-rt-14-dev"
   "PACKAGE_TESTS               | -                           | desktop-file-validate | program MASK13_DESKTOP_FILE_VALIDATE desktop-file-validate | desktop-file-utils"
   "PACKAGE_TESTS               | -                           | appstreamcli          | program MASK13_APPSTREAMCLI appstreamcli  | appstream"
   "PACKAGE_TESTS               | -                           | man                   | program MASK13_MAN man                    | man-db"
@@ -64,24 +64,15 @@ set(MASK13_NEEDS
 #   part           | holds when                                              | otherwise
 set(MASK13_CONDITIONS
   "FUZZ            | NOT MASK13_FUZZ_ASKED STREQUAL AUTO OR MASK13_SANITIZE  | built by scripts/fuzz.sh, or where the sanitizers are on"
-  "FUZZ            | MASK13_CLANG_COMPILER                                   | needs clang as the compiler: CC=clang-14 CXX=clang++-14"
+  "FUZZ            | CMAKE_CXX_COMPILER_ID MATCHES Clang                     | needs clang as the compiler: CC=clang-14 CXX=clang++-14"
   "FUZZ            | MASK13_TESTS                                            | needs the tests, which are off"
   "PACKAGE_TESTS   | NOT MASK13_PACKAGE_TESTS_ASKED STREQUAL AUTO OR NOT ( MASK13_SANITIZE OR MASK13_FUZZ ) | a sanitizer build is never packaged"
   "PACKAGE_TESTS   | MASK13_TESTS                                            | needs the tests, which are off"
   "PACKAGE_TESTS   | MASK13_DESKTOP AND MASK13_CAPTURE                       | needs the desktop programs and facecap"
 )
 
-# Facts of this machine that the conditions name.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(MASK13_CLANG_COMPILER ON)
-else()
-  set(MASK13_CLANG_COMPILER OFF)
-endif()
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
-  set(MASK13_X86_HOST ON)  # the engine's object code is read for floating point
-else()
-  set(MASK13_X86_HOST OFF)
-endif()
+# On x86 the engine's object code is read for floating-point instructions.
+string(REGEX MATCH "x86_64|AMD64|i.86" MASK13_X86_HOST "${CMAKE_SYSTEM_PROCESSOR}")
 
 # mask13_row(ROW FIELDS...): the columns of a table row, stripped, into the named variables.
 macro(mask13_row row)
@@ -107,24 +98,19 @@ macro(mask13_holds condition result)
   endif()
 endmacro()
 
-# mask13_find(FOUND-AS RESULT): looks the need up; RESULT is whether it was
+# mask13_find(FOUND-AS RESULT): looks the need up; RESULT is true where it was
 # found. A macro, so that what find_package sets is seen by the whole build.
 macro(mask13_find how result)
   separate_arguments(_how UNIX_COMMAND "${how}")
   list(POP_FRONT _how _kind _name)
-  set(_found FALSE)
   if(_kind STREQUAL "package")
     find_package(${_name} QUIET ${_how})
     set(_found ${${_name}_FOUND})
   elseif(_kind STREQUAL "module")
-    if(PkgConfig_FOUND)
-      string(MAKE_C_IDENTIFIER "MASK13_${_name}" _prefix)
-      string(TOUPPER ${_prefix} _prefix)
-      pkg_check_modules(${_prefix} QUIET ${_name})
-      set(_found ${${_prefix}_FOUND})
-    else()
-      set(_found UNKNOWN)  # cannot be looked for without pkg-config, which is reported
-    endif()
+    string(MAKE_C_IDENTIFIER "MASK13_${_name}" _prefix)
+    string(TOUPPER ${_prefix} _prefix)
+    pkg_check_modules(${_prefix} QUIET ${_name})
+    set(_found ${${_prefix}_FOUND})
   elseif(_kind STREQUAL "program")
     find_program(${_name} NAMES ${_how})
     set(_found ${${_name}})
@@ -140,13 +126,7 @@ macro(mask13_find how result)
   else()
     message(FATAL_ERROR "cmake/parts.cmake: no way to find '${_kind}'")
   endif()
-  if(_found)
-    set(${result} TRUE)
-  elseif(_found STREQUAL "UNKNOWN")
-    set(${result} UNKNOWN)
-  else()
-    set(${result} FALSE)
-  endif()
+  set(${result} "${_found}")
 endmacro()
 
 # mask13_part_line(PART LINE): the part's line of the summary, kept whole
@@ -220,8 +200,7 @@ endmacro()
 
 # mask13_look_up(PART MISSING PACKAGES): looks up what the part needs, each row
 # once for all parts; MISSING lists what was not found as "what (package)",
-# PACKAGES the Debian packages that bring it. A pkg-config module is not
-# looked for without pkg-config, which is then the one reported.
+# PACKAGES the Debian packages that bring it.
 macro(mask13_look_up part missing packages)
   set(${missing})
   set(${packages})
@@ -240,10 +219,10 @@ macro(mask13_look_up part missing packages)
     get_property(_looked GLOBAL PROPERTY MASK13_NEED_${_index} SET)
     if(NOT _looked)
       mask13_find("${_how}" _found)
-      set_property(GLOBAL PROPERTY MASK13_NEED_${_index} ${_found})
+      set_property(GLOBAL PROPERTY MASK13_NEED_${_index} "${_found}")
     endif()
     get_property(_found GLOBAL PROPERTY MASK13_NEED_${_index})
-    if(NOT _found AND NOT _found STREQUAL "UNKNOWN")
+    if(NOT _found)
       string(REPLACE " " ", " _named "${_package}")
       list(APPEND ${missing} "${_what} (${_named})")
       separate_arguments(_package UNIX_COMMAND "${_package}")
