@@ -1,7 +1,7 @@
 #include "platform/desktop/machine.h"
 
 #include "engine/platform.h"
-#include "platform/desktop/signals.h"
+#include "platform/signals/signals.h"
 
 namespace mask13::desktop {
 
@@ -41,7 +41,9 @@ bool Machine::KeyWaiting() {
   return Ending();
 }
 
-bool Machine::Ending() const { return input_.keystrokes > 0 || input_.closeRequested || EndSignalled(); }
+bool Machine::Ending() const {
+  return input_.keystrokes > 0 || input_.closeRequested || signals::EndSignalled();
+}
 
 void Machine::SaveFrames() {
   // However often the key was pressed, the frame on screen is saved once.

@@ -7,10 +7,13 @@
 
 #include "engine/platform.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 namespace {
+
+using scaler::kAspectHeight;
+using scaler::kAspectWidth;
 
 // SDL's stand-ins for a display: they draw where nobody looks.
 bool ShowsNothing(const std::string& videoDriver) {
@@ -99,7 +102,7 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Rect usable = {0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int k = InitialScale(usable.w, usable.h);
+  const int k = scaler::InitialScale(usable.w, usable.h);
   const int w = shape.width ? shape.width : kAspectWidth * k, h = shape.height ? shape.height : kAspectHeight * k;
   // Fullscreen from the start: the window keeps its size for when it leaves it.
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -217,7 +220,7 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
     colour[i] = SDL_MapRGB(target->format, Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2]));
   const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const Rect drawn = scaler_.Draw(screen, colour, black,
+  const scaler::Rect drawn = scaler_.Draw(screen, colour, black,
                                   {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
                                   whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);

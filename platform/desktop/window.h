@@ -10,7 +10,7 @@
 
 #include "platform/desktop/keys.h"
 #include "platform/desktop/machine.h"
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 
@@ -47,7 +47,7 @@ class Window final : public Display {
   SDL_Surface* surface_ = nullptr;  // the window's surface at the last present
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
-  Scaler scaler_;
+  scaler::Scaler scaler_;
   Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn

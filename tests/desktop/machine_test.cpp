@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/desktop/machine.h"
-#include "platform/desktop/signals.h"
 #include "platform/headless/headless.h"
+#include "platform/signals/signals.h"
 #include "programs/programs.h"
 #include "tests/desktop/fake_clock.h"
 #include "tools/facecap/capture.h"
@@ -282,19 +282,19 @@ TEST(DesktopMachineDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAt
   };
   for (const Case& c : cases) {
     auto run = [&] {
-      InstallEndSignals();
+      signals::InstallEndSignals();
       std::string exitText;
       HeadlessHashes(Litface(), 1, &exitText);
       Desk desk;
       desk.display.onPoll = [&](FakeDisplay& d, Input&) {
-        if (d.Frames() != 3 || EndSignalled()) return;
+        if (d.Frames() != 3 || signals::EndSignalled()) return;
         raise(c.first);
         if (c.together) raise(c.second);
       };
       desk.Run(Litface());
       if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
       if (!c.together) {
-        usleep(useconds_t(kSecondInterruptNs / 1000 * 3));
+        usleep(useconds_t(signals::kSecondInterruptNs / 1000 * 3));
         raise(c.second);
       }
       _exit(0);

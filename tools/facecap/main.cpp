@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
+#include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
 #include "tools/facecap/capture.h"
-#include "version.h"
 
 using namespace mask13;
 
@@ -83,65 +84,48 @@ const ProgramDesc* NamedProgram(int argc, char** argv) {
   return nullptr;
 }
 
-// -1 when the arguments are good; otherwise the exit status, the message given.
-int Parse(int argc, char** argv, Options& o) {
-  // --help and --version answer wherever they stand, before anything is checked.
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) return Say(kUsage);
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--version")) return Say("facecap (mask13) " MASK13_VERSION "\n");
+const cli::Option kOptions[] = {
+    {"--frames", "a whole number from 1 to 100000000"},
+    {"--start", "a whole number from 0 to 100000000"},
+    {"--hashes"},
+    {"--png", "a directory"},
+    {"--gif", "a path or -"},
+    {"--rgb", "a path or -"},
+};
 
-  std::vector<std::string> seen;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.empty() || arg[0] != '-') {
-      if (o.program) return Usage("unexpected argument '" + arg + "' (the program is " + o.program->name + ")");
-      o.program = FindProgram(arg.c_str());
-      if (!o.program) return Usage("unknown program '" + arg + "'");
-      continue;
-    }
-    // --option=VALUE is --option VALUE, its value plainly meant as one.
-    const size_t equals = arg.find('=');
-    const bool joined = equals != std::string::npos;
-    std::string joinedValue;
-    if (joined) {
-      joinedValue = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    const bool known = arg == "--hashes" || arg == "--frames" || arg == "--start" || arg == "--png" ||
-                       arg == "--gif" || arg == "--rgb";
-    if (!known) return Usage("unknown argument '" + std::string(argv[i]) + "'");
-    for (const std::string& s : seen)
-      if (s == arg) return Usage(arg + " given twice");
-    seen.push_back(arg);
-    if (arg == "--hashes") {
-      if (joined) return Usage("--hashes takes no value, not '" + joinedValue + "'");
-      o.hashes = true;
-      continue;
-    }
-    const char* value = joined ? joinedValue.c_str() : i + 1 < argc ? argv[++i] : nullptr;
-    if (arg == "--frames" || arg == "--start") {
-      const bool frames = arg == "--frames";
-      const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
-      const std::string range = std::to_string(min) + " to " + std::to_string(max);
-      if (!value) return Usage(arg + " needs a whole number from " + range);
-      if (!ParseCount(value, min, max, frames ? o.frames : o.start))
-        return Usage(arg + " needs a whole number from " + range + ", not '" + value + "'");
-      continue;
-    }
-    const bool png = arg == "--png";
-    if (!value || !*value) return Usage(arg + (png ? " needs a directory" : " needs a path or -"));
-    const std::string path = value;
-    if (png && path == "-")
-      return Usage("--png needs a directory, not - (standard output is no directory; for one named -, write ./-)");
-    // A value that looks like an option is one that lost its own value.
-    if (!joined && path[0] == '-' && path != "-")
-      return Usage(arg + " needs a path, not '" + path + "' (for a file of that name, write ./" + path + ")");
-    (png ? o.pngDir : arg == "--gif" ? o.gifPath : o.rgbPath) = path;
+// The program an operand names; "" when it is good, otherwise why not.
+std::string TakeProgram(const std::string& name, Options& o) {
+  if (o.program) return "unexpected argument '" + name + "' (the program is " + o.program->name + ")";
+  o.program = FindProgram(name.c_str());
+  return o.program ? "" : "unknown program '" + name + "'";
+}
+
+// An option's value into the options; "" when it is good, otherwise why not.
+std::string TakeValue(const cli::Argument& a, Options& o) {
+  const std::string name = a.option->name, &value = a.value;
+  if (name == "--hashes") {
+    o.hashes = true;
+    return "";
   }
-  if (!o.program) return Usage("no program named");
-  if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
+  if (name == "--frames" || name == "--start") {
+    const bool frames = name == "--frames";
+    const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
+    if (ParseCount(value.c_str(), min, max, frames ? o.frames : o.start)) return "";
+    return name + " needs " + a.option->needs + ", not '" + value + "'";
+  }
+  if (value.empty()) return name + " needs " + a.option->needs;
+  const bool png = name == "--png";
+  if (png && value == "-")
+    return "--png needs a directory, not - (standard output is no directory; for one named -, write ./-)";
+  // A value that looks like an option is one that lost its own value.
+  if (!a.joined && value[0] == '-' && value != "-")
+    return name + " needs a path, not '" + value + "' (for a file of that name, write ./" + value + ")";
+  (png ? o.pngDir : name == "--gif" ? o.gifPath : o.rgbPath) = value;
+  return "";
+}
 
+// "" when no two outputs write to one place, otherwise which two do.
+std::string OutputsApart(const Options& o) {
   std::vector<Named> named;
   if (o.hashes) named.push_back({"--hashes", "-"});
   if (!o.pngDir.empty()) named.push_back({"--png " + o.pngDir, o.pngDir});
@@ -150,24 +134,28 @@ int Parse(int argc, char** argv, Options& o) {
   for (size_t a = 0; a < named.size(); ++a)
     for (size_t b = a + 1; b < named.size(); ++b) {
       const Named &x = named[a], &y = named[b];
-      if (x.path == "-" && y.path == "-")
-        return Usage(x.option + " and " + y.option + " both write to standard output");
+      if (x.path == "-" && y.path == "-") return x.option + " and " + y.option + " both write to standard output";
       if (x.path == y.path || capture::SameFile(x.path, y.path))
-        return Usage(x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
-                     " write to the same file");
+        return x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
+               " write to the same file";
     }
-  return -1;
+  return "";
 }
 
-// Standard input, output and error that were closed stay unusable, but their
-// numbers are taken, so that no output file is opened under them and written
-// as though it were one of them.
-void HoldStandardNumbers() {
-  for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      const int held = open("/dev/null", O_RDONLY);
-      if (held >= 0 && held != fd) close(held);
-    }
+// -1 when the arguments are good; otherwise the exit status, the message given.
+int Parse(int argc, char** argv, Options& o) {
+  const cli::CommandLine line = cli::Read(argc, argv, kOptions);
+  if (line.ask == cli::CommandLine::Ask::kHelp) return Say(kUsage);
+  if (line.ask == cli::CommandLine::Ask::kVersion) return Say((cli::VersionLine("facecap") + "\n").c_str());
+  for (const cli::Argument& a : line.arguments) {
+    const std::string problem = a.option ? TakeValue(a, o) : TakeProgram(a.value, o);
+    if (!problem.empty()) return Usage(problem);
+  }
+  if (line.ask == cli::CommandLine::Ask::kBadUsage) return Usage(line.problem);
+  if (!o.program) return Usage("no program named");
+  if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
+  const std::string clash = OutputsApart(o);
+  return clash.empty() ? -1 : Usage(clash);
 }
 
 int Capture(const Options& o) {
@@ -263,7 +251,9 @@ int main(int argc, char** argv) {
     Options options;
     const int refused = Parse(argc, argv, options);
     if (refused >= 0) return refused;
-    HoldStandardNumbers();
+    // Closed standard descriptors stay unusable, and no output file is
+    // opened under their numbers and written as though it were one of them.
+    files::HoldStandardDescriptors();
     capture::RemoveTemporariesOnSignals();
     return Capture(options);
   } catch (const std::bad_alloc&) {

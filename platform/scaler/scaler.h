@@ -8,7 +8,7 @@
 
 #include "engine/frame.h"
 
-namespace mask13::desktop {
+namespace mask13::scaler {
 
 // A VGA monitor draws the 200 lines over the height that 240 square-pixel
 // lines would fill: the picture is 4:3 and its pixels are 1.2 times taller
@@ -90,4 +90,4 @@ class Scaler {
   const uint32_t* colour_ = nullptr;
 };
 
-}  // namespace mask13::desktop
+}  // namespace mask13::scaler

@@ -1,10 +1,10 @@
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 #include <string.h>
 
 #include <algorithm>
 
-namespace mask13::desktop {
+namespace mask13::scaler {
 
 Rect Fit(int outW, int outH) {
   outW = std::max(outW, 1);
@@ -189,4 +189,4 @@ Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black,
   return {p.x + ox0, p.y + oy0, ox1 - ox0, oy1 - oy0};
 }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::scaler
