@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "platform/cli/command_line.h"
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/retrace.h"
 #include "platform/desktop/screenshot.h"
@@ -39,10 +39,10 @@ Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver
     return outcome;
   }
   SteadyClock clock;
-  Machine machine(clock, window, saver);
+  FrameLoop loop(clock, window, saver);
   TextConsole console;
-  host::Reset(&machine, &console, faults);
-  machine.Run(desc);
+  host::Reset(&loop, &console, faults);
+  loop.Run(desc);
   window.Close();
   Outcome outcome;
   outcome.status = host::ExitStatus();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 
 namespace mask13::desktop {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/desktop/keys.h"
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
