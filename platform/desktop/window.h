@@ -39,6 +39,8 @@ class Window final : public Display {
   void Wait(Input& input, int64_t ns) override;
 
  private:
+  // The window, hidden, at its first size; false where SDL cannot make it.
+  bool Create(const char* title, const WindowShape& shape);
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
   void ToggleFullscreen();

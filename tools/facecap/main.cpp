@@ -158,65 +158,82 @@ int Parse(int argc, char** argv, Options& o) {
   return clash.empty() ? -1 : Usage(clash);
 }
 
-int Capture(const Options& o) {
-  const ProgramDesc& program = *o.program;
-  std::string error;
-  if (!o.pngDir.empty()) {
-    if (mkdir(o.pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", o.pngDir.c_str(), strerror(errno));
-      return 1;
-    }
-    struct stat st;
-    if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      fprintf(stderr, "facecap: %s: not a directory\n", o.pngDir.c_str());
-      return 1;
-    }
-  }
-  capture::Output hashes("-");
-  capture::Output rgb(o.rgbPath);
-  if ((o.hashes && !hashes.Open(error)) || (!o.rgbPath.empty() && !rgb.Open(error))) {
-    fprintf(stderr, "facecap: %s\n", error.c_str());
-    return 1;
-  }
-  capture::GifWriter gif(o.gifPath);
+// The directory for --png, made if it is not there: "" once it is there,
+// otherwise why not.
+std::string MakePngDirectory(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return dir + ": cannot create directory: " + strerror(errno);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir + ": not a directory";
+  return "";
+}
 
-  // PNG names sort in frame order: as many digits as the last frame's number has, at least 4.
-  const long long last = o.start + o.frames - 1;
-  int digits = 4;
-  for (long long limit = 10000; last >= limit; limit *= 10) ++digits;
+// The outputs that the options name, each frame written to every one.
+class Outputs {
+ public:
+  explicit Outputs(const Options& o)
+      : o_(o), hashes_("-"), rgb_(o.rgbPath), gif_(o.gifPath), rgbFrame_(o.rgbPath.empty() ? 0 : kFrameBytes * 3) {
+    // PNG names sort in frame order: as many digits as the last frame's
+    // number has, at least 4.
+    const long long last = o.start + o.frames - 1;
+    for (long long limit = 10000; last >= limit; limit *= 10) ++digits_;
+  }
+
+  // The streams, before the first frame; the GIF opens with its first.
+  bool Open(std::string& error) {
+    return (!o_.hashes || hashes_.Open(error)) && (o_.rgbPath.empty() || rgb_.Open(error));
+  }
+
+  // Frame n, the j-th written.
+  bool Write(long long n, long long j, const uint8_t* screen, const uint8_t* dac, std::string& error) {
+    if (o_.hashes) {
+      line_ = std::to_string(n) + " " + capture::Sha256Hex(screen, kFrameBytes) + "\n";
+      if (!hashes_.Write(line_.data(), line_.size(), error)) return false;
+    }
+    if (!o_.pngDir.empty()) {
+      char name[64];
+      snprintf(name, sizeof name, "/%s_%0*lld.png", o_.program->name, digits_, n);
+      pngPath_ = o_.pngDir + name;
+      if (!capture::WritePng(pngPath_, screen, dac, error)) return false;
+    }
+    if (!o_.gifPath.empty() && j % 2 == 0 && !gif_.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
+      return false;
+    if (!o_.rgbPath.empty()) {
+      capture::ToRgb(screen, dac, rgbFrame_.data());
+      if (!rgb_.Write(rgbFrame_.data(), rgbFrame_.size(), error)) return false;
+    }
+    return true;
+  }
+
+  // Every file complete under its name.
+  bool Finish(std::string& error) {
+    return (o_.gifPath.empty() || gif_.Finish(error)) && (o_.rgbPath.empty() || rgb_.Finish(error));
+  }
+
+ private:
+  const Options& o_;
+  capture::Output hashes_, rgb_;
+  capture::GifWriter gif_;
+  int digits_ = 4;
+  std::vector<uint8_t> rgbFrame_;
+  std::string line_, pngPath_;
+};
+
+int Capture(const Options& o) {
+  std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir);
+  Outputs outputs(o);
+  if (error.empty()) outputs.Open(error);
   // Every record and block that a frame reads is back where start-up left it
   // after each whole cycle of the angles, so a far start runs only the frames
   // after the last whole cycle before it.
   const long long skipped = o.start % kCycleFrames;
-  std::vector<uint8_t> rgbFrame(o.rgbPath.empty() ? 0 : kFrameBytes * 3);
-  std::string line, pngPath;
   const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
-    if (k < skipped) return true;
-    const long long j = k - skipped;  // the j-th frame written
-    const long long n = o.start + j;  // its number
-    if (o.hashes) {
-      line = std::to_string(n) + " " + capture::Sha256Hex(screen, kFrameBytes) + "\n";
-      if (!hashes.Write(line.data(), line.size(), error)) return false;
-    }
-    if (!o.pngDir.empty()) {
-      char name[64];
-      snprintf(name, sizeof name, "/%s_%0*lld.png", program.name, digits, n);
-      pngPath = o.pngDir + name;
-      if (!capture::WritePng(pngPath, screen, dac, error)) return false;
-    }
-    if (!o.gifPath.empty() && j % 2 == 0 && !gif.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
-      return false;
-    if (!o.rgbPath.empty()) {
-      capture::ToRgb(screen, dac, rgbFrame.data());
-      if (!rgb.Write(rgbFrame.data(), rgbFrame.size(), error)) return false;
-    }
-    return true;
+    return k < skipped || outputs.Write(o.start + (k - skipped), k - skipped, screen, dac, error);
   };
-  const headless::RunResult run = headless::Run(program, int(skipped + o.frames), sink);
-  if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
-
-  if (error.empty() && !o.gifPath.empty()) gif.Finish(error);
-  if (error.empty() && !o.rgbPath.empty()) rgb.Finish(error);
+  if (error.empty()) {
+    const headless::RunResult run = headless::Run(*o.program, int(skipped + o.frames), sink);
+    if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
+  }
+  if (error.empty()) outputs.Finish(error);
   if (!error.empty()) {
     fprintf(stderr, "facecap: %s\n", error.c_str());
     return 1;
