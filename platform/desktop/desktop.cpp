@@ -11,15 +11,10 @@
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/signals.h"
 #include "platform/desktop/window.h"
+#include "platform/host/host_text.h"
 
 namespace mask13::desktop {
 namespace {
-
-struct TextConsole final : host::Console {
-  std::string out, err;
-  void Out(const std::string& utf8) override { out += utf8; }
-  void Err(const std::string& utf8) override { err += utf8; }
-};
 
 // Writes all of `text` to descriptor fd; 0, or the error that stopped it.
 int WriteAll(int fd, const std::string& text) {
@@ -41,7 +36,7 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, host::Faults faults) {
+Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, pc::Faults faults) {
   Window window;
   std::string problem;
   if (!window.Open(desc.name, shape, problem)) {
@@ -53,14 +48,13 @@ Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver
   }
   SteadyClock clock;
   Machine machine(clock, window, saver);
-  TextConsole console;
-  host::Reset(&machine, &console, faults);
+  pc::PowerOn(machine, faults);
   machine.Run(desc);
   window.Close();
   Outcome outcome;
-  outcome.status = host::ExitStatus();
-  outcome.out = std::move(console.out);
-  outcome.err = std::move(console.err);
+  outcome.status = pc::ExitStatus();
+  outcome.out = host::HostText(pc::Text(), pc::TextLength());
+  if (*pc::ErrorLine()) outcome.err = std::string(pc::ErrorLine()) + "\n";
   return outcome;
 }
 

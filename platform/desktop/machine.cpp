@@ -17,12 +17,12 @@ void Machine::Run(const ProgramDesc& desc) {
   for (;;) {
     RunFrame(desc);
     ++frames_;
-    display_.Present(host::Screen(), host::Dac());
+    display_.Present(pc::Screen(), pc::Dac());
     if (KeyWaiting()) break;
     while (input_.paused && !Ending()) {
       display_.Wait(input_, kPausedWaitNs);
       SaveFrames();
-      display_.Present(host::Screen(), host::Dac());  // a window that was resized or uncovered
+      display_.Present(pc::Screen(), pc::Dac());  // a window that was resized or uncovered
     }
     if (Ending()) break;
   }
@@ -32,7 +32,7 @@ void Machine::Run(const ProgramDesc& desc) {
 void Machine::SetVideoMode(uint8_t mode) {
   display_.Show(mode == kMode13h);
   // The switch to mode 13h shows the cleared screen until the first frame.
-  if (mode == kMode13h) display_.Present(host::Screen(), host::Dac());
+  if (mode == kMode13h) display_.Present(pc::Screen(), pc::Dac());
 }
 
 bool Machine::KeyWaiting() {
@@ -45,7 +45,7 @@ bool Machine::Ending() const { return input_.keystrokes > 0 || input_.closeReque
 
 void Machine::SaveFrames() {
   // However often the key was pressed, the frame on screen is saved once.
-  if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, host::Screen(), host::Dac());
+  if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, pc::Screen(), pc::Dac());
   input_.screenshots = 0;
 }
 

@@ -6,7 +6,7 @@
 #include "engine/driver.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/retrace.h"
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::desktop {
 
@@ -37,7 +37,7 @@ struct FrameSaver {
   virtual void Save(int64_t frame, const uint8_t* screen, const uint8_t* dac) = 0;
 };
 
-class Machine final : public host::Backend {
+class Machine final : public pc::Devices {
  public:
   Machine(Clock& clock, Display& display, FrameSaver* saver = nullptr)
       : retrace_(clock), display_(display), saver_(saver) {}
