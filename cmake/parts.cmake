@@ -85,7 +85,8 @@ macro(mask13_asked_off var result)
 endmacro()
 
 # The desktop programs: a plain option, on unless turned off. libpng writes
-# the frames the user saves.
+# the frames the user saves; Xlib finds the window that a screensaver hack
+# draws into.
 set(missing)
 set(unmet)
 if(MASK13_DESKTOP)
@@ -96,6 +97,10 @@ if(MASK13_DESKTOP)
   find_package(PNG QUIET)
   if(NOT PNG_FOUND)
     list(APPEND missing "libpng (libpng-dev)")
+  endif()
+  find_package(X11 QUIET)
+  if(NOT X11_FOUND)
+    list(APPEND missing "X11 (libx11-dev)")
   endif()
 endif()
 mask13_resolve_part(MASK13_DESKTOP "desktop programs" MISSING ${missing} UNMET ${unmet})

@@ -21,7 +21,8 @@ inline constexpr int kLargestWindow = 16384;
 
 // --help (or -h) anywhere asks for the help, then --version for the version;
 // otherwise each argument must be --fullscreen or --window WxH
-// (--window=WxH), each at most once.
+// (--window=WxH), each at most once, or one of the hack's --root and
+// --window-id ID (--window-id=ID) alone.
 Options ParseOptions(int argc, const char* const* argv);
 
 // "usage: NAME [--fullscreen] [--window WxH] [--help] [--version]"
