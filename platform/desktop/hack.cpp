@@ -15,11 +15,14 @@ bool gone = false;
 XErrorHandler previous = nullptr;
 
 // A window that is destroyed under the hack (the screensaver unlocked, the
-// preview closed) turns the requests still on their way into errors about
-// it. Those end the run; any other error is Xlib's to report as always.
+// preview closed) turns the requests still on their way into errors: about
+// the window, or from SDL's own requests about where it lies, which name
+// other ids. A hack asks about no window but the one it draws into and the
+// root, so any such error means that the window is gone, and ends the run
+// quietly, up to the end of the process. Any other error is Xlib's to
+// report as always.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (watched && error->resourceid == watched &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
     gone = true;
     return 0;
   }
@@ -35,7 +38,7 @@ void InstallErrorHandler() {
 bool ParseWindowId(const std::string& text, uint32_t& id) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const size_t start = hex ? 2 : 0;
-  if (text.size() == start || text.size() - start > (hex ? 8u : 10u)) return false;
+  if (text.size() == start) return false;
   uint64_t value = 0;
   for (size_t i = start; i < text.size(); ++i) {
     const char c = text[i];
@@ -45,8 +48,8 @@ bool ParseWindowId(const std::string& text, uint32_t& id) {
     else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     else return false;
     value = value * (hex ? 16 : 10) + uint64_t(digit);
+    if (value > 0xFFFFFFFFu) return false;
   }
-  if (value > 0xFFFFFFFFu) return false;
   id = uint32_t(value);
   return true;
 }
@@ -80,12 +83,10 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
       named = "the root window";
     }
   }
-  watched = window;
   gone = false;
   XWindowAttributes attributes;
   const bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 && !gone;
   XSync(display, False);
-  watched = 0;
   gone = false;
   XCloseDisplay(display);
   if (!found) {
@@ -108,10 +109,7 @@ void WatchHackWindow(SDL_Window* window, uint32_t xid) {
   XSync(info.info.x11.display, False);
 }
 
-void UnwatchHackWindow() {
-  watched = 0;
-  gone = false;
-}
+void UnwatchHackWindow() { watched = 0; }
 
 bool HackWindowDestroyed(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;

@@ -31,8 +31,9 @@ bool ParseWindowId(const std::string& text, uint32_t& id);
 bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& problem);
 
 // From the window's adoption by SDL to its release: its size, exposures and
-// destruction are watched, and X errors on it are taken as its being gone,
-// not as the end of the process.
+// destruction are watched. From FindHackWindow on, the X errors that a
+// window gone under the hack brings are taken as its being gone, not as the
+// end of the process.
 void WatchHackWindow(SDL_Window* window, uint32_t xid);
 void UnwatchHackWindow();
 // Whether the watched window is gone: destroyed (`event` is SDL's copy of
