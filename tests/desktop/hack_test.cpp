@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +185,71 @@ TEST_F(HackTest, AWindowThatIsNotThereGivesOneLine) {
     EXPECT_EQ(ReadFile(dir + "/err"), c.line + "\n");
     EXPECT_EQ(ReadFile(dir + "/out"), "") << c.line;
   }
+}
+
+// The processes running `path`, by their executables.
+std::vector<pid_t> Running(const std::string& path) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+    if (!error && exe == path) found.push_back(pid_t(std::stoi(name)));
+  }
+  return found;
+}
+
+// Debian's XScreenSaver runs the hack as it runs any: listed in the
+// .xscreensaver of a HOME of the test's own and selected alone, started by
+// xscreensaver-command -activate, drawing on the screen until -deactivate
+// ends it. XScreenSaver launches no hack as root, so as root the test runs
+// it as nobody. What the hack writes goes to XScreenSaver's own output.
+TEST_F(HackTest, RunByXScreenSaver) {
+  ASSERT_EQ(system("command -v xscreensaver xscreensaver-command >/dev/null"), 0)
+      << "XScreenSaver is not installed (scripts/setup.sh installs it)";
+  const std::string hack = std::string(MASK13_BIN_DIR) + "/litface";
+  program = "litface";
+  {
+    std::ofstream settings(dir + "/.xscreensaver");
+    settings << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nfade: False\nunfade: False\n"
+                "splash: False\ndpmsEnabled: False\n"
+                "programs: \"mask13 litface\" " << hack << " --root \\n\n";
+  }
+  std::vector<std::string> argv = {"xscreensaver", "--no-splash"};
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run XScreenSaver as";
+    ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chown((dir + "/.xscreensaver").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                               "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"});
+  }
+  Child saver;
+  ASSERT_TRUE(saver.Start(argv, {"HOME=" + dir, "DISPLAY=" + server.display(), "XSCREENSAVER_WINDOW"},
+                          dir + "/saver.out", dir + "/saver.err"));
+  // -activate fails until XScreenSaver has started.
+  double deadline = Seconds() + 15;
+  while (RunTool({"xscreensaver-command", "-activate"}, server.display()) != 0 && Seconds() < deadline) {
+    ASSERT_TRUE(saver.Running()) << "xscreensaver ended: " << ReadFile(dir + "/saver.err");
+    usleep(200'000);
+  }
+  std::vector<pid_t> hacks;
+  deadline = Seconds() + 15;
+  while ((hacks = Running(hack)).empty() && Seconds() < deadline) usleep(50'000);
+  ASSERT_EQ(hacks.size(), 1u) << "XScreenSaver ran no litface: " << ReadFile(dir + "/saver.err");
+  usleep(800'000);
+  window = DefaultRootWindow(x);
+  ExpectShowsTheEffect(Look(), "the screen under XScreenSaver");
+  ASSERT_EQ(RunTool({"xscreensaver-command", "-deactivate"}, server.display()), 0);
+  deadline = Seconds() + 10;
+  while (!Running(hack).empty() && Seconds() < deadline) usleep(50'000);
+  EXPECT_TRUE(Running(hack).empty()) << "the hack outlived -deactivate";
+  EXPECT_TRUE(saver.Running()) << ReadFile(dir + "/saver.err");
+  saver.Stop();
+  const std::string said = ReadFile(dir + "/saver.out") + ReadFile(dir + "/saver.err");
+  EXPECT_EQ(said.find(ReferenceOf("litface").exitText.substr(0, 40)), std::string::npos) << "credits: " << said;
+  EXPECT_EQ(said.find("litface"), std::string::npos) << "the hack wrote: " << said;
 }
 
 }  // namespace
