@@ -87,6 +87,10 @@ if(MASK13_DESKTOP)
     string(TOUPPER ${program} PROGRAM_UPPER)
     string(SUBSTRING ${PROGRAM_UPPER} 0 8 PROGRAM_DOS)  # 8.3 names: DEPTHFAC
     set(PROGRAM_DOS ${PROGRAM_DOS}.COM)
+    string(SUBSTRING ${program} 0 1 first)
+    string(SUBSTRING ${program} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    set(PROGRAM_LABEL "${first}${rest}")  # as XScreenSaver lists it: Envface
     set(PROGRAM_SUMMARY "${program_summary_${program}}")
     set(PROGRAM_DESCRIPTION "${program_description_${program}}")
     set(SEE_ALSO ${programs})
@@ -99,10 +103,6 @@ if(MASK13_DESKTOP)
 
     # As a screensaver hack: XScreenSaver runs it from libexec/xscreensaver
     # with --root, and describes it in its settings from the config file.
-    string(SUBSTRING ${program} 0 1 first)
-    string(SUBSTRING ${program} 1 -1 rest)
-    string(TOUPPER ${first} first)
-    set(PROGRAM_LABEL "${first}${rest}")
     set(PROGRAM_HACK_DESCRIPTION "${program_hack_description_${program}}")
     configure_file(${data}/xscreensaver/program.xml.in ${generated}/xscreensaver/${program}.xml @ONLY)
     install(FILES ${generated}/xscreensaver/${program}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)

@@ -98,6 +98,10 @@ if(MASK13_DESKTOP)
   if(NOT PNG_FOUND)
     list(APPEND missing "libpng (libpng-dev)")
   endif()
+  # Xlib alone is wanted. Where Xft is installed, FindX11 also looks for
+  # Fontconfig, through pkg-config, and stops the configure where pkg-config
+  # is missing; nothing here uses Fontconfig.
+  set(CMAKE_DISABLE_FIND_PACKAGE_Fontconfig TRUE)
   find_package(X11 QUIET)
   if(NOT X11_FOUND)
     list(APPEND missing "X11 (libx11-dev)")
