@@ -1,12 +1,13 @@
 #include "platform/desktop/options.h"
 
-#include <string.h>
-
-#include "platform/desktop/scaling.h"
-#include "version.h"
+#include "platform/cli/command_line.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 namespace {
+
+using scaler::kAspectHeight;
+using scaler::kAspectWidth;
 
 // A whole number of at most five digits, no sign, no leading zero; -1 otherwise.
 int Dimension(const std::string& text) {
@@ -26,63 +27,78 @@ Options Bad(std::string problem) {
   return o;
 }
 
+const cli::Option kOptions[] = {
+    {"--fullscreen"},
+    {"--window", "a size WxH, such as 960x720"},
+    {"--root"},
+    {"--window-id", "an X window id, such as 0x2a00007"},
+    {"-root"},  // as XScreenSaver's own hacks spell them
+    {"-window-id", "an X window id, such as 0x2a00007"},
+};
+const cli::Option& kFullscreen = kOptions[0];
+const cli::Option& kWindow = kOptions[1];
+const cli::Option& kRoot = kOptions[2];
+const cli::Option& kWindowId = kOptions[3];
+const cli::Option& kRootX = kOptions[4];
+const cli::Option& kWindowIdX = kOptions[5];
+
+// The window's size from --window's value; false, with `problem` set, for
+// one the window cannot take.
+bool ReadSize(const std::string& value, WindowShape& shape, std::string& problem) {
+  const size_t x = value.find('x');
+  const int w = x == std::string::npos ? -1 : Dimension(value.substr(0, x));
+  const int h = x == std::string::npos ? -1 : Dimension(value.substr(x + 1));
+  if (w < 0 || h < 0) {
+    problem = "--window needs a size WxH in pixels, such as 960x720, not '" + value + "'";
+    return false;
+  }
+  if (w < kAspectWidth || h < kAspectHeight || w > kLargestWindow || h > kLargestWindow) {
+    problem = "--window " + value + ": the window can be from " + std::to_string(kAspectWidth) + "x" +
+              std::to_string(kAspectHeight) + " to " + std::to_string(kLargestWindow) + "x" +
+              std::to_string(kLargestWindow) + " pixels";
+    return false;
+  }
+  shape.width = w;
+  shape.height = h;
+  return true;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) return {Options::Action::kHelp, {}, {}};
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--version")) return {Options::Action::kVersion, {}, {}};
-  Options o;
-  bool fullscreenGiven = false, windowGiven = false;
-  std::string hackGiven;  // --root or --window-id, as given
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--fullscreen") {
-      if (fullscreenGiven) return Bad("--fullscreen given twice");
-      fullscreenGiven = true;
-      o.shape.fullscreen = true;
-    } else if (arg == "--window" || arg.rfind("--window=", 0) == 0) {
-      if (windowGiven) return Bad("--window given twice");
-      windowGiven = true;
-      const bool joined = arg != "--window";
-      if (!joined && i + 1 == argc) return Bad("--window needs a size WxH, such as 960x720");
-      const std::string value = joined ? arg.substr(strlen("--window=")) : argv[++i];
-      const size_t x = value.find('x');
-      const int w = x == std::string::npos ? -1 : Dimension(value.substr(0, x));
-      const int h = x == std::string::npos ? -1 : Dimension(value.substr(x + 1));
-      if (w < 0 || h < 0)
-        return Bad("--window needs a size WxH in pixels, such as 960x720, not '" + value + "'");
-      if (w < kAspectWidth || h < kAspectHeight || w > kLargestWindow || h > kLargestWindow)
-        return Bad("--window " + value + ": the window can be from " + std::to_string(kAspectWidth) + "x" +
-                   std::to_string(kAspectHeight) + " to " + std::to_string(kLargestWindow) + "x" +
-                   std::to_string(kLargestWindow) + " pixels");
-      o.shape.width = w;
-      o.shape.height = h;
-    } else if (arg == "--root") {
-      if (!hackGiven.empty()) return Bad(hackGiven == arg ? "--root given twice" : "--root and --window-id together");
-      hackGiven = arg;
-      o.shape.hack.kind = HackTarget::Kind::kRoot;
-    } else if (arg == "--window-id" || arg.rfind("--window-id=", 0) == 0) {
-      if (!hackGiven.empty())
-        return Bad(hackGiven == "--window-id" ? "--window-id given twice" : "--root and --window-id together");
-      hackGiven = "--window-id";
-      const bool joined = arg != "--window-id";
-      if (!joined && i + 1 == argc) return Bad("--window-id needs an X window id, such as 0x2a00007");
-      const std::string value = joined ? arg.substr(strlen("--window-id=")) : argv[++i];
-      if (!ParseWindowId(value, o.shape.hack.id))
-        return Bad("--window-id needs an X window id, decimal or 0x hex, not '" + value + "'");
-      o.shape.hack.kind = HackTarget::Kind::kWindowId;
-    } else if (arg.rfind("-", 0) == 0 && arg != "-") {
-      return Bad("unknown option '" + arg + "'");
-    } else {
-      return Bad("unexpected argument '" + arg + "' (the program reads no files)");
-    }
+  const cli::CommandLine line = cli::Read(argc, argv, kOptions);
+  switch (line.ask) {
+    case cli::CommandLine::Ask::kHelp: return {Options::Action::kHelp, {}, {}};
+    case cli::CommandLine::Ask::kVersion: return {Options::Action::kVersion, {}, {}};
+    case cli::CommandLine::Ask::kBadUsage:
+    case cli::CommandLine::Ask::kRun: break;
   }
-  // A hack's window is there already, at the size someone else gave it.
-  if (!hackGiven.empty() && (fullscreenGiven || windowGiven))
-    return Bad(hackGiven + " draws into a window that is there: " + (fullscreenGiven ? "--fullscreen" : "--window") +
-               " cannot be given with it");
+  Options o;
+  std::string problem;
+  const char* shaped = nullptr;  // --fullscreen or --window, as given first
+  const char* hack = nullptr;    // --root or --window-id, as given
+  for (const cli::Argument& a : line.arguments) {
+    if (!a.option) return Bad("unexpected argument '" + a.value + "' (the program reads no files)");
+    const bool root = a.option == &kRoot || a.option == &kRootX;
+    const bool byId = a.option == &kWindowId || a.option == &kWindowIdX;
+    if (root || byId) {
+      // X programs spell theirs with one dash: either spelling counts once.
+      const char* canonical = root ? kRoot.name : kWindowId.name;
+      if (hack) return Bad(hack == canonical ? std::string(canonical) + " given twice" : "--root and --window-id together");
+      hack = canonical;
+      if (shaped) return Bad(std::string(hack) + " draws into a window that is there: " + shaped + " cannot be given with it");
+      o.shape.hack.kind = root ? HackTarget::Kind::kRoot : HackTarget::Kind::kWindowId;
+      if (byId && !ParseWindowId(a.value, o.shape.hack.id))
+        return Bad(std::string(a.option->name) + " needs an X window id, decimal or 0x hex, not '" + a.value + "'");
+      continue;
+    }
+    if (!shaped) shaped = a.option->name;
+    // A hack's window is there already, at the size someone else gave it.
+    if (hack) return Bad(std::string(hack) + " draws into a window that is there: " + a.option->name + " cannot be given with it");
+    if (a.option == &kFullscreen) o.shape.fullscreen = true;
+    if (a.option == &kWindow && !ReadSize(a.value, o.shape, problem)) return Bad(problem);
+  }
+  if (line.ask == cli::CommandLine::Ask::kBadUsage) return Bad(line.problem);
   return o;
 }
 
@@ -117,7 +133,5 @@ std::string HelpText(const char* name) {
          "ends on SIGTERM, SIGINT or SIGHUP, or when the window goes, and prints\n"
          "nothing.\n";
 }
-
-std::string VersionLine(const char* name) { return std::string(name) + " (mask13) " + kVersion; }
 
 }  // namespace mask13::desktop

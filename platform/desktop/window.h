@@ -10,8 +10,8 @@
 
 #include "platform/desktop/hack.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/machine.h"
-#include "platform/desktop/scaling.h"
+#include "platform/desktop/frame_loop.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 
@@ -47,6 +47,8 @@ class Window final : public Display {
 
  private:
   bool Adopt(const HackTarget& target, std::string& problem);
+  // The window, hidden, at its first size; false where SDL cannot make it.
+  bool Create(const char* title, const WindowShape& shape);
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
   void ToggleFullscreen();
@@ -55,7 +57,7 @@ class Window final : public Display {
   SDL_Surface* surface_ = nullptr;  // the window's surface at the last present
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
-  Scaler scaler_;
+  scaler::Scaler scaler_;
   Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn
