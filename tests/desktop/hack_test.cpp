@@ -208,7 +208,11 @@ std::vector<pid_t> Running(const std::string& path) {
 TEST_F(HackTest, RunByXScreenSaver) {
   ASSERT_EQ(system("command -v xscreensaver xscreensaver-command >/dev/null"), 0)
       << "XScreenSaver is not installed (scripts/setup.sh installs it)";
-  const std::string hack = std::string(MASK13_BIN_DIR) + "/litface";
+  // A copy in the test's HOME, which XScreenSaver's user can run wherever
+  // the build lies (a build under /root is closed to nobody).
+  const std::string hack = dir + "/litface";
+  std::filesystem::copy_file(std::string(MASK13_BIN_DIR) + "/litface", hack);
+  std::filesystem::permissions(hack, std::filesystem::perms(0755));
   program = "litface";
   {
     std::ofstream settings(dir + "/.xscreensaver");
