@@ -67,6 +67,18 @@ class HackTest : public WindowTest {
     EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
   }
 
+  // A look at the window once it shows the effect; a loaded machine may
+  // take a while over the first frames or a resize. After 5 s, the last look.
+  Shot LookFor(double agreeing) {
+    const double deadline = Seconds() + 5;
+    Shot s = Look();
+    while ((s.match.agreeing < agreeing || s.match.barsLit > 0.001) && Seconds() < deadline) {
+      usleep(100'000);
+      s = Look();
+    }
+    return s;
+  }
+
   ::Display* x = nullptr;
 };
 
@@ -88,14 +100,13 @@ TEST_F(HackTest, FillsTheWindowItIsGivenAndEndsWhenItGoes) {
   client->WindowsMade();
   ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--window-id", Hex(given)}));
   window = given;
-  ExpectShowsTheEffect(Look(), "500 x 300", Agreeing(500, 300));
+  ExpectShowsTheEffect(LookFor(Agreeing(500, 300)), "500 x 300", Agreeing(500, 300));
   EXPECT_EQ(client->WindowsMade(), 0) << "the hack made a window of its own";
   for (const auto& size : {std::pair{300, 420}, std::pair{640, 480}, std::pair{200, 150}}) {
     const std::string what = "resized to " + std::to_string(size.first) + " x " + std::to_string(size.second);
     XResizeWindow(x, given, unsigned(size.first), unsigned(size.second));
     XSync(x, False);
-    usleep(300'000);
-    ExpectShowsTheEffect(Look(), what, Agreeing(size.first, size.second));
+    ExpectShowsTheEffect(LookFor(Agreeing(size.first, size.second)), what, Agreeing(size.first, size.second));
   }
   ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(given)}, server.display()), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "--delay", "40", "q", "F11", "Escape"}, server.display()), 0);
@@ -114,9 +125,8 @@ TEST_F(HackTest, TakesADecimalIdAndAWindowShownLater) {
   ASSERT_NO_FATAL_FAILURE(StartHack("litface", {"--window-id=" + std::to_string(given)}));
   XMapWindow(x, given);
   XSync(x, False);
-  usleep(300'000);
   window = given;
-  ExpectShowsTheEffect(Look(), "mapped after the start", Agreeing(400, 300));
+  ExpectShowsTheEffect(LookFor(Agreeing(400, 300)), "mapped after the start", Agreeing(400, 300));
   child.Signal(SIGTERM);
   ExpectQuietEnd("SIGTERM");
 }
@@ -128,7 +138,7 @@ TEST_F(HackTest, OnTheRootEndSignalsEndItQuietly) {
     const std::string how = strsignal(signo);
     ASSERT_NO_FATAL_FAILURE(StartHack("depthface", {"--root"}, {"XSCREENSAVER_WINDOW"}));
     window = DefaultRootWindow(x);
-    ExpectShowsTheEffect(Look(), "the root window before " + how);
+    ExpectShowsTheEffect(LookFor(0.97), "the root window before " + how);
     child.Signal(signo);
     ExpectQuietEnd(how);
   }
@@ -141,7 +151,7 @@ TEST_F(HackTest, RootMeansTheScreensaversWindowWhenItNamesOne) {
   ASSERT_TRUE(before);
   ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--root"}, {"XSCREENSAVER_WINDOW=" + Hex(saver)}));
   window = saver;
-  ExpectShowsTheEffect(Look(), "XSCREENSAVER_WINDOW", Agreeing(320, 400));
+  ExpectShowsTheEffect(LookFor(Agreeing(320, 400)), "XSCREENSAVER_WINDOW", Agreeing(320, 400));
   // Beside the screensaver's window the root keeps what it showed.
   const std::optional<Image> after = client->Grab(DefaultRootWindow(x));
   ASSERT_TRUE(after);
@@ -244,7 +254,7 @@ TEST_F(HackTest, RunByXScreenSaver) {
   ASSERT_EQ(hacks.size(), 1u) << "XScreenSaver ran no litface: " << ReadFile(dir + "/saver.err");
   usleep(800'000);
   window = DefaultRootWindow(x);
-  ExpectShowsTheEffect(Look(), "the screen under XScreenSaver");
+  ExpectShowsTheEffect(LookFor(0.97), "the screen under XScreenSaver");
   ASSERT_EQ(RunTool({"xscreensaver-command", "-deactivate"}, server.display()), 0);
   deadline = Seconds() + 10;
   while (!Running(hack).empty() && Seconds() < deadline) usleep(50'000);
