@@ -529,7 +529,11 @@ TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
                              "ulimit -v " + std::to_string(kib) + ";");
     const std::string at = "ulimit -v " + std::to_string(kib) + ": " + r.err;
     if (r.status == 127) {
-      EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos) << at;
+      // The dynamic loader gave up: on a library it could not map, or, a
+      // little higher, on its own allocations, where it says only that.
+      EXPECT_TRUE(r.err.find("error while loading shared libraries") != std::string::npos ||
+                  r.err == "out of memory\n")
+          << at;
       continue;
     }
     ASSERT_TRUE(r.status == 0 || r.status == 1) << at << " status " << r.status;
