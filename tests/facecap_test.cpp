@@ -507,7 +507,8 @@ TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
 }
 
 // Every memory limit from too little to start the process to enough for the
-// whole capture: each run either loads no further than the dynamic loader,
+// whole capture: each run either loads no further than the dynamic loader
+// (which says so in its own words, or only "out of memory"),
 // or writes everything, or gives one line and status 1 with nothing left
 // behind; never a crash. The sanitizers' allocators reserve far more address
 // space than any of these limits.
