@@ -529,9 +529,7 @@ TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
                                  "/u.rgb' --png '" + dir + "/pngs' > '" + dir + "/hashes'",
                              "ulimit -v " + std::to_string(kib) + ";");
     const std::string at = "ulimit -v " + std::to_string(kib) + ": " + r.err;
-    if (r.status == 127) {
-      // The dynamic loader gave up: on a library it could not map, or, a
-      // little higher, on its own allocations, where it says only that.
+    if (r.status == 127) {  // the dynamic loader gave up before facecap ran
       EXPECT_TRUE(r.err.find("error while loading shared libraries") != std::string::npos ||
                   r.err == "out of memory\n")
           << at;

@@ -9,11 +9,12 @@
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/window.h"
 #include "platform/files/files.h"
-#include "platform/host/host_text.h"
 #include "platform/signals/signals.h"
+#include "platform/host/host_text.h"
 
 namespace mask13::desktop {
 namespace {
+
 
 std::string OneLine(std::string text) {
   for (char& c : text)

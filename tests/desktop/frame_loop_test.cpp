@@ -10,8 +10,8 @@
 
 #include "platform/desktop/frame_loop.h"
 #include "platform/headless/headless.h"
-#include "platform/host/host_text.h"
 #include "platform/signals/signals.h"
+#include "platform/host/host_text.h"
 #include "programs/programs.h"
 #include "tests/desktop/fake_clock.h"
 #include "tools/facecap/capture.h"
