@@ -131,11 +131,12 @@ template <bool kClip, int N, class Fill>
 // span's width and rise are then read, not worked out; and the short side's x
 // with its row (the span's place), so one value gives the row and the column.
 // Each row's span runs from whichever end lies left, each case a path of its
-// own; ends less than a pixel apart draw nothing.
+// own; ends less than a pixel apart draw nothing. Called twice a triangle, it
+// is kept out of line: one copy of the loop per walk, at no cost a frame.
 template <bool kClip, int N, class Fill>
-[[gnu::always_inline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
-                                        const EdgePoint<N>& da, EdgePoint<N>& b,
-                                        const EdgePoint<N>& db, const Fill& fill) {
+[[gnu::noinline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
+                                   const EdgePoint<N>& da, EdgePoint<N>& b,
+                                   const EdgePoint<N>& db, const Fill& fill) {
   EdgePoint<N> gap, gapStep;
   gap.x = b.x - a.x;
   gapStep.x = db.x - da.x;
