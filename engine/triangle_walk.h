@@ -169,19 +169,76 @@ template <bool kClip, int N, class Fill>
   for (int k = 0; k < N; ++k) b.attr[k] = a.attr[k] + gap.attr[k];
 }
 
+// One part of a triangle as a row loop of a fill's own takes it (the DOS
+// build's assembly): the values Rows starts from, a row above the first, so
+// that the loop steps them before each row as Rows does; rows is 0 for a part
+// with no row to fill. Such a fill has RowParts(), where the two parts go,
+// RowAttr(attr), the short side's attribute word (value and step) as the loop
+// holds it, and RowLoop(target), which fills the parts' rows. The gap's
+// attributes stay the walk's words.
+template <int N>
+struct RowsPart {
+  int32_t rows;
+  int32_t place, placeStep;  // the short side's x less 1/256, plus 256 x the row's offset
+  int32_t gapX, gapXStep;    // the long side's x less the short side's
+  int32_t attr[N], attrStep[N];  // the short side's attributes
+  int32_t gap[N], gapStep[N];    // the long side's attributes less the short side's
+};
+
+template <class Fill, int N>
+inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<N>& a,
+                     const EdgePoint<N>& da, const EdgePoint<N>& b, const EdgePoint<N>& db) {
+  p.rows = rows;
+  p.place = Fix8(RowOffset(row) - kFrameWidth) + a.x - 1;
+  p.placeStep = Fix8(kFrameWidth) + da.x;
+  p.gapX = Sub32(b.x, a.x);
+  p.gapXStep = Sub32(db.x, da.x);
+  for (int k = 0; k < N; ++k) {
+    p.attr[k] = Fill::RowAttr(a.attr[k]);
+    p.attrStep[k] = Fill::RowAttr(da.attr[k]);
+    p.gap[k] = Sub32(b.attr[k], a.attr[k]);
+    p.gapStep[k] = Sub32(db.attr[k], da.attr[k]);
+  }
+}
+
+// A triangle inside the raster limits for a fill with a row loop of its own:
+// both parts set up at once in the fill's record, then the loop. The long
+// side at the middle row is where Rows leaves it, its start plus `upper`
+// steps (every step exact, so one product gives the sum).
+template <int N, class Fill>
+inline void WalkByRowLoop(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
+                          const Fill& fill) {
+  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
+  const EdgePoint<N> none = {};
+  RowsPart<N>* const parts = fill.RowParts();
+  PartFrom<Fill>(parts[0], c[0].y, upper > 0 ? upper : 0, c[0].at,
+                 upper > 0 ? StepBetween<Fill>(c[0], c[1]) : none, c[0].at, step02);
+  const int32_t walked = upper > 0 ? upper : 0;
+  EdgePoint<N> longSide;
+  longSide.x = Add32(c[0].at.x, Mul32(walked, step02.x));
+  for (int k = 0; k < N; ++k) longSide.attr[k] = Add32(c[0].at.attr[k], Mul32(walked, step02.attr[k]));
+  PartFrom<Fill>(parts[1], c[1].y, lower > 0 ? lower : 0, c[1].at,
+                 lower > 0 ? StepBetween<Fill>(c[1], c[2]) : none, longSide, step02);
+  fill.RowLoop(target);
+}
+
 template <bool kClip, int N, class Fill>
 inline void Walk(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
                  const Fill& fill) {
-  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
-  EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
-  if (upper > 0) {
-    const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
-    Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
-  }
-  if (lower > 0) {
-    const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
-    shortSide = c[1].at;
-    Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
+  if constexpr (!kClip && requires { fill.RowParts(); }) {
+    WalkByRowLoop(c, target, upper, lower, fill);
+  } else {
+    const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
+    EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
+    if (upper > 0) {
+      const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
+      Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
+    }
+    if (lower > 0) {
+      const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
+      shortSide = c[1].at;
+      Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
+    }
   }
 }
 
