@@ -1,15 +1,16 @@
 // The DOS build's row loop for the shaded rasterizer: the walk of
 // triangle_walk.h (Rows, SpanFromLeft) and ShadeFill of raster.cpp together,
 // for a triangle inside the raster limits. The C++ side sorts the corners,
-// works out the edge steps and writes both parts into shadedRowParts; this
-// loop steps the edges, divides each span's shade change and writes its bytes.
-// DOSBox holds it to the portable walk byte for byte (tests/dos).
+// works out the edge steps and writes both parts into shadedRowParts, each
+// with its near side, the one that lies left (RowsPart in triangle_walk.h);
+// this loop steps the edges, divides each span's shade change and writes its
+// bytes. DOSBox holds it to the portable walk byte for byte (tests/dos).
 //
 // Registers through a part's rows (the steps are memory operands):
-//   ebp  place: the short side's x less 1/256 plus 256 x the row's offset,
-//        so place >> 8 is the span's first byte when the short side is left
-//   ebx  the short side's shade, 9 fraction bits
-//   esi  gapX: the long side's x less the short side's
+//   ebp  place: the near side's x less 1/256 plus 256 x the row's offset,
+//        so place >> 8 is the span's first byte
+//   ebx  the near side's shade, 9 fraction bits
+//   esi  gapX: the far side's x less the near side's (with its bias)
 //   ecx  the span's count of pixels, then where the fill is entered
 //   edi  the next byte of the span (ES is the back buffer while a part runs)
 //   eax, edx  through the fill, the shade and its step turned right by 9:
@@ -27,7 +28,8 @@
 // into the fraction; the start's hold the shade's bits 17-31, below 256
 // (shades are below 2^25), and 320 carries cannot fill them up to bit 23.
 // The span itself is SpanFromLeft's: count = n + 2, the step the change
-// divided by count toward zero (idiv), from whichever end lies left.
+// divided by count toward zero (idiv), from the near side; from the far side
+// in the rare row where the sides have crossed.
   .code16
   .section .text.FillShadedRows, "ax", @progbits
 
@@ -41,7 +43,8 @@
   .set SHADE_STEP, 24
   .set GAP, 28
   .set GAP_STEP, 32
-  .set PART_BYTES, 36
+  .set FAR_BIAS, 36
+  .set PART_BYTES, 40
   .set PART, shadedRowParts  // the part being filled: part 1 is copied over part 0
   .set MOST_PIXELS, 320      // a span inside its row
 
@@ -89,7 +92,7 @@ PartRows:
   movl %esi, %ecx
   sarl $8, %ecx            // n, the ends' distance in whole pixels
   jle 2f
-  // The short side lies left.
+  // From the near side.
   addl $2, %ecx
   cltd
   idivl %ecx               // the shade's step along the span
@@ -107,7 +110,7 @@ PartRows:
   jmp *%cx
 2:
   je 4f                    // ends less than a pixel apart: nothing
-  // The long side lies left: its shade at the first byte, the change negated.
+  // The sides have crossed: from the far side, the change negated.
   negl %ecx
   addl $2, %ecx
   cltd
@@ -122,6 +125,7 @@ PartRows:
   subb %dl, %al
   movl %ebp, %edi
   addl %esi, %edi
+  subl PART + FAR_BIAS, %edi
   sarl $8, %edi
   negl %ecx
   leal fillEnd(,%ecx,4), %ecx

@@ -173,25 +173,42 @@ template <bool kClip, int N, class Fill>
 // build's assembly): the values Rows starts from, a row above the first, so
 // that the loop steps them before each row as Rows does; rows is 0 for a part
 // with no row to fill. Such a fill has RowParts(), where the two parts go,
-// RowAttr(attr), the short side's attribute word (value and step) as the loop
-// holds it, and RowLoop(target), which fills the parts' rows. The gap's
-// attributes stay the walk's words.
+// RowAttr(attr), the near side's attribute word (value and step) as the loop
+// holds it, and RowLoop(target), which fills the parts' rows.
+//
+// The loop draws each row as Rows does with the short side as `a`: from the
+// near side when gapX >> 8 is above 0, count that + 2; from the far side when
+// below, count its negation + 2, at the far side's place less farBias;
+// nothing when 0. The near side is whichever side lies left in the part's
+// first row, so that nearly every row takes the first path: the short side
+// as it is, or the long side, the gap negated and 255 added to gapX. With g
+// Rows' gap (long less short), floor((255 - g) / 256) is above 0 exactly
+// where g < 0, and then -floor(g / 256), Rows' -n; below 0 exactly where
+// g >= 256, and then -floor(g / 256); 0 where Rows' n is 0: the same spans.
 template <int N>
 struct RowsPart {
   int32_t rows;
-  int32_t place, placeStep;  // the short side's x less 1/256, plus 256 x the row's offset
-  int32_t gapX, gapXStep;    // the long side's x less the short side's
-  int32_t attr[N], attrStep[N];  // the short side's attributes
-  int32_t gap[N], gapStep[N];    // the long side's attributes less the short side's
+  int32_t place, placeStep;      // the near side's x less 1/256, plus 256 x the row's offset
+  int32_t gapX, gapXStep;        // the far side's x less the near side's (+ 255 for the long side)
+  int32_t attr[N], attrStep[N];  // the near side's attributes
+  int32_t gap[N], gapStep[N];    // the far side's attributes less the near side's
+  int32_t farBias;               // what gapX has added: 0 or 255
 };
 
 template <class Fill, int N>
-inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<N>& a,
-                     const EdgePoint<N>& da, const EdgePoint<N>& b, const EdgePoint<N>& db) {
+inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<N>& shortSide,
+                     const EdgePoint<N>& shortStep, const EdgePoint<N>& longSide,
+                     const EdgePoint<N>& longStep) {
+  const bool longLeft = Add32(Sub32(longSide.x, shortSide.x), Sub32(longStep.x, shortStep.x)) < 0;
+  const EdgePoint<N>& a = longLeft ? longSide : shortSide;
+  const EdgePoint<N>& da = longLeft ? longStep : shortStep;
+  const EdgePoint<N>& b = longLeft ? shortSide : longSide;
+  const EdgePoint<N>& db = longLeft ? shortStep : longStep;
   p.rows = rows;
   p.place = Fix8(RowOffset(row) - kFrameWidth) + a.x - 1;
   p.placeStep = Fix8(kFrameWidth) + da.x;
-  p.gapX = Sub32(b.x, a.x);
+  p.farBias = longLeft ? 255 : 0;
+  p.gapX = Add32(Sub32(b.x, a.x), p.farBias);
   p.gapXStep = Sub32(db.x, da.x);
   for (int k = 0; k < N; ++k) {
     p.attr[k] = Fill::RowAttr(a.attr[k]);

@@ -88,7 +88,8 @@ static_assert(__builtin_offsetof(Part, rows) == 0 && __builtin_offsetof(Part, pl
               __builtin_offsetof(Part, placeStep) == 8 && __builtin_offsetof(Part, gapX) == 12 &&
               __builtin_offsetof(Part, gapXStep) == 16 && __builtin_offsetof(Part, attr) == 20 &&
               __builtin_offsetof(Part, attrStep) == 24 && __builtin_offsetof(Part, gap) == 28 &&
-              __builtin_offsetof(Part, gapStep) == 32 && sizeof(Part) == 36);
+              __builtin_offsetof(Part, gapStep) == 32 && __builtin_offsetof(Part, farBias) == 36 &&
+              sizeof(Part) == 40);
 #endif
 
 // A corner: whole pixels and texels to the walk's fixed point.

@@ -2,16 +2,18 @@
 // engine/triangle_walk.h (Rows, SpanFromLeft) and TexelFill of
 // textured_raster.cpp together, for a triangle inside the raster limits. The
 // C++ side sorts the corners, works out the edge steps and writes both parts
-// into texturedRowParts, the short side's u and v as one word u x 131072 + v
-// (8 fraction bits each), the long side's lead over it as the walk's word;
-// this loop steps the edges, divides each span's u and v changes and writes
-// its texels. DOSBox holds it to the portable walk byte for byte (tests/dos).
+// into texturedRowParts, each with its near side, the one that lies left
+// (RowsPart in engine/triangle_walk.h): the near side's u and v as one word
+// u x 131072 + v (8 fraction bits each), the far side's lead over it as the
+// walk's word. This loop steps the edges, divides each span's u and v changes
+// and writes its texels. DOSBox holds it to the portable walk byte for byte
+// (tests/dos).
 //
 // Registers through a part's rows (the steps, gapX and the gap's word are
 // memory operands):
-//   ebp  place: the short side's x less 1/256 plus 256 x the row's offset,
-//        so place >> 8 is the span's first byte when the short side is left
-//   ebx  the short side's word
+//   ebp  place: the near side's x less 1/256 plus 256 x the row's offset,
+//        so place >> 8 is the span's first byte
+//   ebx  the near side's word
 //   ecx  the span's count of pixels, then its turns of 32
 //   edx  the word at the pixel: u in bits 17-31, v in bits 0-15, so v's whole
 //        part is DH and u's the top seven bits
@@ -41,10 +43,12 @@
   .set WORD_STEP, 24
   .set GAP, 28
   .set GAP_STEP, 32
-  .set PART_BYTES, 36
+  .set FAR_BIAS, 36
+  .set PART_BYTES, 40
   .set PART, texturedRowParts  // the part being filled: part 1 is copied over part 0
   .set GAP_BIAS, 32768
   .set TURN, 32                // pixels a turn of the fill
+  .set MOST_PIXELS, 320        // a span inside its row
 
 // FillTexturedRows(uint32_t target): both parts of texturedRowParts, target
 // the back buffer's offset in FS, the texture at offset 0 of GS. Called from
@@ -92,7 +96,7 @@ PartRows:
   movl %ecx, PART + GAP_X
   sarl $8, %ecx            // n, the ends' distance in whole pixels
   jle 2f
-  // The short side lies left.
+  // From the near side.
   addl $2, %ecx
   sarl $16, %eax
   cltd
@@ -110,7 +114,7 @@ PartRows:
   jmp 3f
 2:
   je 4f                    // ends less than a pixel apart: nothing
-  // The long side lies left: its word at the first byte, the changes negated.
+  // The sides have crossed: from the far side, the changes negated.
   negl %ecx
   addl $2, %ecx
   sarl $16, %eax
@@ -132,14 +136,12 @@ PartRows:
   addl %ebx, %edx
   movl %ebp, %edi
   addl PART + GAP_X, %edi
+  subl PART + FAR_BIAS, %edi
   sarl $8, %edi
 3:
   // count pixels: count mod 32 of them in a first turn entered part way, then whole turns.
-  movl %ecx, %eax
-  andl $TURN - 1, %eax
-  movw entries(,%eax,2), %ax
-  addl $TURN - 1, %ecx
-  shrl $5, %ecx
+  movw entries(,%ecx,2), %ax
+  movw turns(,%ecx,2), %cx
   jmp *%ax
 turn:
 pixel:
@@ -165,12 +167,21 @@ pixelEnd:
   retw
 
   .set PIXEL_BYTES, pixelEnd - pixel
-// Where a span of count pixels enters the turn, by count mod 32: all 32 for 0.
+// By count, 0 to 320: where a span enters the turn (count mod 32 pixels
+// before its end, all 32 for none) and how many turns it takes.
   .section .rodata.FillTexturedRows, "a", @progbits
   .p2align 1
 entries:
-  .irp left, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31
-  .word turn + ((TURN - \left) % TURN) * PIXEL_BYTES
+  .set count, 0
+  .rept MOST_PIXELS + 1
+  .word turn + ((TURN - count % TURN) % TURN) * PIXEL_BYTES
+  .set count, count + 1
+  .endr
+turns:
+  .set count, 0
+  .rept MOST_PIXELS + 1
+  .word (count + TURN - 1) / TURN
+  .set count, count + 1
   .endr
 
   .section .bss.FillTexturedRows, "aw", @nobits
@@ -180,5 +191,5 @@ rowBase:
 texelStep:
   .space 4                 // the span's step of the word
 leftWord:
-  .space 4                 // the long side's lead over the short side as the loop's word
+  .space 4                 // the far side's lead over the near side as the loop's word
   .section .note.GNU-stack, "", @progbits
