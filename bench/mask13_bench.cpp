@@ -31,21 +31,21 @@
 #include <string>
 #include <vector>
 
-#include "bench/machine.h"
+#include "bench/spans.h"
 #include "depthface/depth_transform.h"
 #include "depthface/depthface.h"
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
-#include "engine/raster.h"
 #include "engine/scene.h"
-#include "programs/programs.h"
+#include "engine/shaded_raster.h"
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
 #include "litface/light.h"
 #include "litface/litface.h"
+#include "programs/programs.h"
 
 using namespace mask13;
 

@@ -1,5 +1,5 @@
 // The DOS build's row loop for the shaded rasterizer: the walk of
-// triangle_walk.h (Rows, SpanFromLeft) and ShadeFill of raster.cpp together,
+// triangle_walk.h (Rows, SpanFromLeft) and ShadeFill of shaded_raster.cpp together,
 // for a triangle inside the raster limits. The C++ side sorts the corners,
 // works out the edge steps and writes both parts into shadedRowParts, each
 // with its near side, the one that lies left (RowsPart in triangle_walk.h);
@@ -33,7 +33,7 @@
   .code16
   .section .text.FillShadedRows, "ax", @progbits
 
-// RowsPart<1>, as triangle_walk.h lays it out (raster.cpp checks it).
+// RowsPart<1>, as triangle_walk.h lays it out (shaded_raster.cpp checks it).
   .set ROWS, 0
   .set PLACE, 4
   .set PLACE_STEP, 8

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "engine/driver.h"
+#include "engine/frame.h"
 #include "engine/scene.h"
-#include "platform/host/stand_in.h"
+#include "platform/host/scripted_devices.h"
 #include "programs/programs.h"
 #include "tests/oracle/raster_case.h"
 #include "tests/raster_limit_cases.h"
@@ -70,7 +71,7 @@ void RecordFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
 
 void RecordCycle(const char* name, Set set) {
   const ProgramDesc& desc = *FindProgram(name);
-  host::StandIn machine;
+  host::ScriptedDevices machine;
   machine.PowerOn();
   StartProgram(desc);
   ProgramDesc recorder = desc;

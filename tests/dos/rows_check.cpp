@@ -7,7 +7,7 @@
 // the first triangle that differs, on standard output.
 #include "engine/display.h"
 #include "engine/platform.h"
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
 #include "platform/dos/dos.h"

@@ -1,0 +1,105 @@
+// How the 320 x 200 mode 13h picture appears on a modern display: its 4:3
+// shape, its place in a window of any size, and the sharp scale that puts
+// the frame there in the window's own pixels.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/frame.h"
+
+namespace mask13::scaler {
+
+// A VGA monitor draws the 200 lines over the height that 240 square-pixel
+// lines would fill: the picture is 4:3 and its pixels are 1.2 times taller
+// than wide.
+inline constexpr int kAspectWidth = 320, kAspectHeight = 240;
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The picture's 4:3 area in a drawable area of outW x outH pixels: as large
+// as fits, centred; the rest is black.
+Rect Fit(int outW, int outH);
+
+// The first window: the largest whole multiple of 320 x 240 that fits in
+// nine tenths of the display's usable area, leaving room for the window's
+// frame and the desktop's panels; never less than one.
+int InitialScale(int usableW, int usableH);
+
+// The sharp scale along one axis, from `from` frame pixels to `to` output
+// pixels. Each frame pixel covers exactly to / from output pixels: those it
+// covers whole show its colour, and an output pixel that an edge between two
+// frame pixels crosses shows each in the share it covers. So no frame pixel
+// comes out wider than another, and each edge blends at most one output
+// pixel. Output pixel i shows frame pixel source[i] where weight[i] is 256,
+// otherwise weight[i] / 256 of it and the rest of frame pixel source[i] + 1.
+// An output smaller than the frame takes the frame pixel at each output
+// pixel's centre.
+struct AxisMap {
+  std::vector<int16_t> source;
+  std::vector<uint16_t> weight;  // 1..256
+};
+AxisMap MapAxis(int from, int to);
+
+// weight / 256 of `a` and the rest of `b`, each of the four 8-bit channels
+// of a 32-bit pixel on its own; a colour mixed with itself stays exact.
+constexpr uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t rest = 256 - weight;
+  const uint32_t even = ((a & 0x00FF00FFu) * weight + (b & 0x00FF00FFu) * rest) >> 8;
+  const uint32_t odd = (((a >> 8) & 0x00FF00FFu) * weight + ((b >> 8) & 0x00FF00FFu) * rest) >> 8;
+  return (even & 0x00FF00FFu) | (odd & 0x00FF00FFu) << 8;
+}
+
+// A drawable area of 32-bit pixels with 8-bit channels, in whatever order
+// the display keeps them.
+struct Target {
+  uint32_t* pixels;
+  int pitch;  // bytes from one row to the next
+  int w, h;
+};
+
+// Draws frames into a target, one pass per frame: each frame row is scaled
+// once through the palette, and every output row that shows it whole is a
+// copy of it. Only what changed since the last draw is drawn again.
+class Scaler {
+ public:
+  // `colour` holds the 256 palette entries as the target's pixels. `whole`
+  // draws everything, the black bars around the picture too (the target is
+  // new, or lost what it held); otherwise the target is taken to hold the
+  // last draw, and only the output pixels that show frame pixels or colours
+  // that changed are drawn. Returns the area drawn, empty if nothing changed.
+  Rect Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black, const Target& target, bool whole);
+  // Where the picture lies in the last target drawn.
+  const Rect& picture() const { return picture_; }
+
+ private:
+  static uint32_t* Row(const Target& target, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + int64_t(y) * target.pitch);
+  }
+  // The maps for a target of w x h.
+  void Prepare(int w, int h);
+  // The frame rows and columns that changed since the last draw, as
+  // [y0, y1] x [x0, x1]; false when none did.
+  bool ChangedArea(const uint8_t* screen, int& x0, int& x1, int& y0, int& y1) const;
+  // The black around the picture.
+  void DrawBars(uint32_t black, const Target& target) const;
+  // Output columns [ox0, ox1) of the picture's rows [oy0, oy1).
+  void DrawPicture(const uint8_t* screen, const Target& target, int ox0, int ox1, int oy0, int oy1);
+  // Frame row `row` through the palette into output columns [x0, x1).
+  void ScaleRow(const uint8_t* screen, int row, int x0, int x1, uint32_t* out) const;
+
+  int w_ = -1, h_ = -1;  // the target size the maps are for
+  Rect picture_ = {0, 0, 0, 0};
+  AxisMap columns_, rows_;
+  // The first and last output column (row) that shows each frame column (row).
+  std::vector<int> firstColumn_, lastColumn_, firstRow_, lastRow_;
+  std::vector<int> blendedColumns_;  // the output columns that mix two frame columns
+  std::vector<uint32_t> scaled_[2];  // frame rows scaled across, by the row's parity
+  uint8_t lastScreen_[kFrameBytes];  // what the target shows
+  uint32_t lastColour_[kPaletteEntries];
+  const uint32_t* colour_ = nullptr;
+};
+
+}  // namespace mask13::scaler
