@@ -10,6 +10,7 @@
 #include "engine/shaded_raster.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/report.h"
 
 namespace {
@@ -66,16 +67,7 @@ int32_t FirstDifference(uint16_t from, uint16_t words) {
   platform::BindDst(loopBlock);
   uint32_t si = from, di = from, cx = words;
   bool same;
-  asm volatile("pushw %%ds\n\t"
-               "pushw %%es\n\t"
-               "pushw %%fs\n\t"
-               "popw %%es\n\t"
-               "pushw %%gs\n\t"
-               "popw %%ds\n\t"
-               "cld\n\t"
-               "repe cmpsl\n\t"
-               "popw %%es\n\t"
-               "popw %%ds"
+  asm volatile(MASK13_DOS_BETWEEN_BLOCKS("repe cmpsl")
                : "+S"(si), "+D"(di), "+c"(cx), "=@ccz"(same)
                :
                : "memory");
