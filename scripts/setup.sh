@@ -17,7 +17,8 @@ set -euo pipefail
 RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev)
 # The web page's build (the web preset): clang for wasm32 and its linker.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 python3)
-PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev)
+# CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
+PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
   gcc-multilib
