@@ -39,7 +39,14 @@ case "${1:-test}" in
 esac
 
 me=scripts/setup.sh
+# Seconds, as a decimal whole number; checked before anything else is done.
 lock_timeout=${MASK13_APT_LOCK_TIMEOUT:-600}
+digits=${lock_timeout#"${lock_timeout%%[!0]*}"}
+if ! [[ $lock_timeout =~ ^[0-9]+$ ]] || ((${#digits} > 9)); then
+  echo "$me: MASK13_APT_LOCK_TIMEOUT=$lock_timeout: not a number of seconds (a whole number, 0 to 999999999)" >&2
+  exit 2
+fi
+lock_timeout=$((10#${digits:-0}))
 
 missing=()
 for p in "${PACKAGES[@]}"; do
