@@ -37,7 +37,15 @@ const char kUsage[] =
     "  --gif FILE  an animated GIF at the original speed (every second frame, 35 per second)\n"
     "  --rgb FILE  raw RGB24 frames, 320 x 200\n"
     "A FILE of - is standard output. With no output named, --hashes is assumed. Each option\n"
-    "may be given once, as --option VALUE or --option=VALUE.\n";
+    "may be given once, as --option VALUE or --option=VALUE.\n"
+    "Where outputs go, each found out before the first frame:\n"
+    "  -, /dev/stdout, /dev/stderr, /dev/fd/N  the open descriptor, at its position, in its\n"
+    "              mode (appending stays appending); binary output is refused on a terminal\n"
+    "  a file      written under a temporary name in its folder, renamed over it when complete\n"
+    "  a file with other names (hard links), another user's, or in a folder that takes no new\n"
+    "              files: written in place, and cut to nothing if the run fails\n"
+    "  a device, a FIFO: written straight\n"
+    "An output that can be made neither way is refused at once, in one line.\n";
 
 int Usage(const std::string& problem) {
   fprintf(stderr, "facecap: %s\n%s", problem.c_str(), kUsage);
@@ -174,23 +182,34 @@ int Capture(const Options& o) {
   const ProgramDesc& program = *o.program;
   std::string error;
   if (!o.pngDir.empty()) {
+    const std::string dir = capture::Quoted(o.pngDir);
     if (mkdir(o.pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", o.pngDir.c_str(), strerror(errno));
+      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", dir.c_str(), strerror(errno));
       return 1;
     }
     struct stat st;
     if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      fprintf(stderr, "facecap: %s: not a directory\n", o.pngDir.c_str());
+      fprintf(stderr, "facecap: %s: not a directory\n", dir.c_str());
       return 1;
     }
   }
+  // Binary data is not written to a terminal, where it would only garble the screen.
+  for (const std::string* path : {&o.gifPath, &o.rgbPath})
+    if (capture::IsTerminal(*path)) {
+      fprintf(stderr, "facecap: %s %s: %s is a terminal; redirect it to a file or a pipe\n",
+              path == &o.gifPath ? "--gif" : "--rgb", capture::Quoted(*path).c_str(),
+              capture::Output(*path).Name().c_str());
+      return 2;
+    }
+  // Every output is opened, or found out, before the first frame.
   capture::Output hashes("-");
   capture::Output rgb(o.rgbPath);
-  if ((o.hashes && !hashes.Open(error)) || (!o.rgbPath.empty() && !rgb.Open(error))) {
+  capture::GifWriter gif(o.gifPath);
+  if ((o.hashes && !hashes.Open(error)) || (!o.rgbPath.empty() && !rgb.Open(error)) ||
+      (!o.gifPath.empty() && !gif.Open(error)) || (!o.pngDir.empty() && !capture::CanCreateIn(o.pngDir, error))) {
     fprintf(stderr, "facecap: %s\n", error.c_str());
     return 1;
   }
-  capture::GifWriter gif(o.gifPath);
 
   // PNG names sort in frame order: as many digits as the last frame's number has, at least 4.
   const long long last = o.start + o.frames - 1;
