@@ -13,9 +13,10 @@
 namespace mask13::capture {
 namespace {
 
-// The temporary files that exist, where a signal handler can reach them: each
-// entry is filled and marked live, or unmarked and removed, with the end
-// signals blocked, so a handler never sees half an entry.
+// The temporary files that exist and the files begun in place, where a signal
+// handler can reach them: each entry is filled and marked live, or unmarked
+// and removed, with the end signals blocked, so a handler never sees half an
+// entry.
 constexpr int kSlots = 8;  // a run holds at most three at once: GIF, RGB, one PNG
 struct Slot {
   char path[PATH_MAX];  // a temporary file's, removed
@@ -185,14 +186,21 @@ bool IsTerminal(const std::string& path) {
 }
 
 bool CanCreateIn(const std::string& dir, std::string& error) {
-  std::string pattern = dir + "/.facecap-XXXXXX";
-  const int fd = pattern.size() < PATH_MAX ? mkostemp(&pattern[0], O_CLOEXEC) : (errno = ENAMETOOLONG, -1);
+  const std::string pattern = dir + "/.facecap-XXXXXX";
+  const SignalsHeld held;  // the trial file is gone before any end signal is seen
+  int slot = -1, fd = -1;
+  if (pattern.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+  } else if (TakeSlot(slot)) {
+    memcpy(slots[slot].path, pattern.c_str(), pattern.size() + 1);
+    fd = mkostemp(slots[slot].path, O_CLOEXEC);
+  }
   if (fd < 0) {
     error = Quoted(dir) + ": cannot create files in it: " + strerror(errno);
     return false;
   }
   close(fd);
-  unlink(pattern.c_str());
+  unlink(slots[slot].path);
   return true;
 }
 
