@@ -779,7 +779,11 @@ TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
                              "ulimit -v " + std::to_string(kib) + ";");
     const std::string at = "ulimit -v " + std::to_string(kib) + ": " + r.err;
     if (r.status == 127) {
-      EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos) << at;
+      // The dynamic loader's own report: a library it could not map, or, now
+      // and then with the layout of the address space, its bare "out of memory".
+      EXPECT_TRUE(r.err.find("error while loading shared libraries") != std::string::npos ||
+                  r.err == "out of memory\n")
+          << at;
       continue;
     }
     ASSERT_TRUE(r.status == 0 || r.status == 1) << at << " status " << r.status;

@@ -41,8 +41,11 @@ class Server(unittest.TestCase):
         shutil.rmtree(self.work)
 
     def run_serve(self, *args, prefix=(), before=''):
-        """serve.py run to its end: (status, standard output, standard error)."""
-        code = (f'import sys; sys.path.insert(0, {os.path.dirname(os.path.abspath(SERVE))!r}); '
+        """serve.py run to its end: (status, standard output, standard error). A copy of it, in
+        the test's own folder, which another user can reach where the checkout may not be."""
+        shutil.copy(SERVE, os.path.join(self.work, 'serve.py'))
+        os.chmod(os.path.join(self.work, 'serve.py'), 0o644)
+        code = (f'import sys; sys.path.insert(0, {self.work!r}); '
                 f'import serve; {before}sys.argv = ["serve.py"] + {list(args)!r}; sys.exit(serve.main())')
         p = subprocess.run([*prefix, '/usr/bin/python3', '-c', code], capture_output=True, text=True,
                            timeout=30, cwd=self.work)
