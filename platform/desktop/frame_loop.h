@@ -7,7 +7,7 @@
 #include "engine/driver.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/retrace.h"
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::desktop {
 
@@ -40,7 +40,7 @@ struct FrameSaver {
 
 // The program's run on the desktop, and the desktop's side of the PC it runs
 // on: the retrace bit, the keyboard flag and the video mode.
-class FrameLoop final : public host::Backend {
+class FrameLoop final : public pc::Devices {
  public:
   FrameLoop(Clock& clock, Display& display, FrameSaver* saver = nullptr)
       : retrace_(clock), display_(display), saver_(saver) {}
