@@ -38,14 +38,14 @@
 #include "engine/display.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
-#include "engine/raster.h"
 #include "engine/scene.h"
-#include "programs/programs.h"
+#include "engine/shaded_raster.h"
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
 #include "litface/light.h"
 #include "litface/litface.h"
+#include "programs/programs.h"
 
 using namespace mask13;
 
