@@ -113,7 +113,7 @@ void FrameStep(benchmark::State& state, const ProgramDesc* desc, int index) {
 }
 
 // Three buffers of a Frame each, standing for the cloud image, the back buffer
-// and the screen; each starts on a page, as the host machine's blocks do.
+// and the screen; each starts on a page, as the PC's blocks do on a host.
 struct PageDelete {
   void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
 };

@@ -1,8 +1,9 @@
 # Which parts of mask13 this configure builds.
 #
 # The desktop programs are the product and are always asked for (they need
-# SDL2 and libpng). Every other part is AUTO by default: built where what it
-# needs is found, left out otherwise. Asked for by name (-DMASK13_TESTS=ON), a
+# SDL2, libpng, and Xlib to find the window a screensaver hack draws into).
+# Every other part is AUTO by default: built where what it needs is found,
+# left out otherwise. Asked for by name (-DMASK13_TESTS=ON), a
 # part that cannot be built stops the configure with every package it lacks.
 # After this file each MASK13_<PART> is a plain ON or OFF for the rest of the
 # build, each tool of the table is in its variable, and mask13_print_parts()
@@ -36,6 +37,7 @@ set(MASK13_PARTS
 set(MASK13_NEEDS
   "DESKTOP CAPTURE TESTS       | -                           | libpng                | package PNG                               | libpng-dev"
   "DESKTOP                     | -                           | SDL2                  | package SDL2                              | libsdl2-dev"
+  "DESKTOP TESTS               | MASK13_DESKTOP              | Xlib                  | package X11                               | libx11-dev"
   "CAPTURE TESTS               | -                           | OpenSSL               | package OpenSSL COMPONENTS Crypto         | libssl-dev"
   "CAPTURE TESTS               | -                           | pkg-config            | package PkgConfig                         | pkg-config"
   "CAPTURE TESTS               | PkgConfig_FOUND             | cgif                  | module cgif                               | libcgif-dev"
@@ -46,7 +48,6 @@ set(MASK13_NEEDS
   "WEB                         | -                           | wasm-opt              | program MASK13_WASM_OPT wasm-opt          | binaryen"
   "TESTS                       | -                           | GoogleTest            | package GTest                             | libgtest-dev"
   "TESTS                       | -                           | giflib                | package GIF                               | libgif-dev"
-  "TESTS                       | MASK13_DESKTOP              | X11                   | package X11                               | libx11-dev"
   "TESTS                       | MASK13_DOS OR MASK13_WEB    | Python 3              | package Python3 COMPONENTS Interpreter    | python3"
   "TESTS                       | MASK13_WEB                  | wasm-objdump          | program MASK13_WASM_OBJDUMP wasm-objdump  | wabt"
   "TESTS                       | MASK13_X86_HOST             | objdump               | program MASK13_OBJDUMP objdump            | binutils"
@@ -71,6 +72,11 @@ set(MASK13_CONDITIONS
   "PACKAGE_TESTS   | MASK13_TESTS                                            | needs the tests, which are off"
   "PACKAGE_TESTS   | MASK13_DESKTOP AND MASK13_CAPTURE                       | needs the desktop programs and facecap"
 )
+
+# Xlib alone is wanted. Where Xft is installed, FindX11 also looks for
+# Fontconfig, through pkg-config, and stops the configure where pkg-config is
+# missing; nothing here uses Fontconfig.
+set(CMAKE_DISABLE_FIND_PACKAGE_Fontconfig TRUE)
 
 # On x86 the engine's object code is read for floating-point instructions.
 string(REGEX MATCH "x86_64|AMD64|i.86" MASK13_X86_HOST "${CMAKE_SYSTEM_PROCESSOR}")
