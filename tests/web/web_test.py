@@ -6,7 +6,8 @@
   frames PROGRAM   still frames spread over the cycle (and one past it) at
                    1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
                    the screenshot is the colour of facecap's pixel
-  aspect           16:9 and portrait windows: the picture at 4:3, centred, the
+  aspect           16:9 and portrait windows, and 16:10 at two device pixels
+                   to a CSS pixel: the picture at 4:3, centred, the
                    bars black; each pixel's block sharp but at its edges, where
                    it blends as a smooth shrink of a whole-number scale does
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
@@ -101,10 +102,11 @@ class Browser:
     def close(self):
         self.driver.quit()
 
-    def viewport(self, width, height):
+    def viewport(self, width, height, ratio=1):
+        """A viewport of width x height CSS pixels, ratio device pixels to each."""
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                    {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
-        self.width, self.height = width, height
+                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+        self.width, self.height = width * ratio, height * ratio
 
     def before_each_load(self, source):
         """Runs SOURCE in every page loaded from now on, before the page's own script."""
@@ -241,8 +243,9 @@ def check_frames(args, browser, program):
 
 def check_aspect(args, browser):
     frame = facecap_frame(args, 'depthface', 300)
-    for width, height in ((1280, 720), (1920, 1080), (900, 1200)):
-        browser.viewport(width, height)
+    for width, height, ratio in ((1280, 720, 1), (1920, 1080, 1), (900, 1200, 1), (1440, 900, 2)):
+        browser.viewport(width, height, ratio)
+        width, height = browser.width, browser.height  # in device pixels from here on
         browser.open('/site/?program=depthface&frame=300')
         browser.wait_state({'still'})
         shot = browser.screenshot()
