@@ -16,7 +16,8 @@
   redraws          on the fake clock at 1600 x 1200 and 1920 x 1080, the first
                    picture goes to the canvas whole, each later one only as
                    the rectangle around the frame pixels that changed, at the
-                   size shown; the picture so built up is the one drawn whole
+                   size shown; the picture so built up is the one drawn whole;
+                   resized while running, it is drawn whole at once
   hidden           a page in a hidden tab has no animation callback waiting
                    and asks for none; shown again, its frames are due on a new
                    grid; a still frame and an ended effect ask for none
@@ -461,6 +462,22 @@ def check_redraws(args, browser):
                           f'{sum(a != b for a, b in zip(shot, whole))} bytes differ from {what}; see {name}')
         print(f'{width} x {height}: each of {count - 1} pictures hands over only what changed, '
               f'{100 * share:.1f} % of the canvas on average; the last is {what} to the pixel')
+    # A new size while it runs: the picture is drawn whole at once.
+    browser.open('/site/?program=envface')
+    browser.wait_state({'running'})
+    browser.js('return fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
+    browser.js('document.getElementById("nav").hidden = true; handed.length = 0')
+    browser.viewport(1280, 720)
+    deadline = time.monotonic() + 5
+    while not browser.js('return handed.length') and time.monotonic() < deadline:
+        time.sleep(0.02)
+    handed = browser.js('return handed')
+    check(handed == [[0, 0, 960, 720]], f'resized to 1280 x 720, the page handed over {handed}, not the whole picture')
+    shot = browser.screenshot()
+    browser.open(f'/site/?program=envface&frame={count - 1}')
+    browser.wait_state({'still'})
+    check(shot == browser.screenshot(), 'resized to 1280 x 720, the picture is not the still frame\'s')
+    print('resized while running: the picture drawn whole at the new size, the still frame\'s to the pixel')
     browser.forget_scripts()
     browser.expect_clean_console()
 
