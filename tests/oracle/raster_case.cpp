@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "engine/display.h"
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 #include "envface/textured_raster.h"
 #include "tests/oracle/guarded_machine.h"
 #include "tests/oracle/literal_forms.h"

@@ -1,4 +1,4 @@
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 
 #include "engine/display.h"
 #include "engine/scene.h"
