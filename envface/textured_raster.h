@@ -39,6 +39,11 @@ extern TexturedRaster texturedRaster;
 
 // Sorts the vertices by y (equal y stay in place), sets up the edges and fills rows y0..y2-1.
 void DrawTexturedTriangle();
+#if defined(MASK13_DOS)
+// The same through the portable walk alone, which the DOS build's row loop
+// is held to (tests/dos).
+void DrawTexturedTriangleByWalk();
+#endif
 // DrawFaces' step for envface: corners a, b, c with attr1 as u and attr2 as v.
 void DrawTexturedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 
