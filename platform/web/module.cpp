@@ -20,6 +20,7 @@ namespace {
 const mask13::ProgramDesc* running;  // between a start that succeeded and its end
 mask13::pc::BiosKeyboard keyboard;
 uint32_t picture[mask13::kFrameBytes];
+uint16_t changed[4];  // the pixels the last picture() changed: x0, y0, x1, y1, ends excluded
 
 const mask13::ProgramDesc& Running() {
   if (!running) __builtin_trap();  // a frame or an end with no program started
@@ -97,7 +98,9 @@ MASK13_EXPORT("dots_per_ms") int32_t DotsPerMs() { return int32_t(mask13::pc::kD
 MASK13_EXPORT("dots_per_frame") int32_t DotsPerFrame() { return int32_t(mask13::pc::kDotsPerFrame); }
 
 // The screen as a monitor shows it: 64,000 pixels of red, green, blue and an
-// opaque alpha byte, in that order, the 6-bit DAC values widened to 8 bits.
+// opaque alpha byte, in that order, the 6-bit DAC values widened to 8 bits;
+// changed() then holds the rectangle around the pixels that differ from the
+// picture before (x0 = 320 when none does; the first picture differs in all).
 MASK13_EXPORT("picture") const uint32_t* Picture() {
   const uint8_t* dac = mask13::pc::Dac();
   uint32_t colour[mask13::kPaletteEntries];
@@ -105,6 +108,18 @@ MASK13_EXPORT("picture") const uint32_t* Picture() {
     colour[i] = 0xFF000000u | uint32_t(mask13::Widen6(dac[3 * i + 2])) << 16 |
                 uint32_t(mask13::Widen6(dac[3 * i + 1])) << 8 | mask13::Widen6(dac[3 * i]);
   const uint8_t* screen = mask13::pc::Screen();
-  for (int i = 0; i < mask13::kFrameBytes; ++i) picture[i] = colour[screen[i]];
+  uint16_t x0 = mask13::kFrameWidth, y0 = mask13::kFrameHeight, x1 = 0, y1 = 0;
+  for (uint16_t y = 0, i = 0; y < mask13::kFrameHeight; ++y)
+    for (uint16_t x = 0; x < mask13::kFrameWidth; ++x, ++i) {
+      const uint32_t c = colour[screen[i]];
+      if (c == picture[i]) continue;
+      picture[i] = c;
+      if (x < x0) x0 = x;
+      if (x >= x1) x1 = uint16_t(x + 1);
+      if (y < y0) y0 = y;
+      y1 = uint16_t(y + 1);
+    }
+  changed[0] = x0, changed[1] = y0, changed[2] = x1, changed[3] = y1;
   return picture;
 }
+MASK13_EXPORT("changed") const uint16_t* Changed() { return changed; }

@@ -6,12 +6,21 @@
   frames PROGRAM   still frames spread over the cycle (and one past it) at
                    1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
                    the screenshot is the colour of facecap's pixel
-  aspect           16:9 and portrait windows: the picture at 4:3, centred, the
+  aspect           16:9 and portrait windows, and 16:10 at two device pixels
+                   to a CSS pixel: the picture at 4:3, centred, the
                    bars black; each pixel's block sharp but at its edges, where
                    it blends as a smooth shrink of a whole-number scale does
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
+  redraws          on the fake clock at 1600 x 1200 and 1920 x 1080, the first
+                   picture goes to the canvas whole, each later one only as
+                   the rectangle around the frame pixels that changed, at the
+                   size shown; the picture so built up is the one drawn whole;
+                   resized while running, it is drawn whole at once
+  hidden           a page in a hidden tab has no animation callback waiting
+                   and asks for none; shown again, its frames are due on a new
+                   grid; a still frame and an ended effect ask for none
   live             the real clock, with the browser's own callbacks and with
                    callbacks at 30 and 144 a second: 70 frames a second within
                    3 %; a stall of the main thread drops frames
@@ -97,10 +106,11 @@ class Browser:
     def close(self):
         self.driver.quit()
 
-    def viewport(self, width, height):
+    def viewport(self, width, height, ratio=1):
+        """A viewport of width x height CSS pixels, ratio device pixels to each."""
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                    {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
-        self.width, self.height = width, height
+                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+        self.width, self.height = width * ratio, height * ratio
 
     def before_each_load(self, source):
         """Runs SOURCE in every page loaded from now on, before the page's own script."""
@@ -237,8 +247,9 @@ def check_frames(args, browser, program):
 
 def check_aspect(args, browser):
     frame = facecap_frame(args, 'depthface', 300)
-    for width, height in ((1280, 720), (1920, 1080), (900, 1200)):
-        browser.viewport(width, height)
+    for width, height, ratio in ((1280, 720, 1), (1920, 1080, 1), (900, 1200, 1), (1440, 900, 2)):
+        browser.viewport(width, height, ratio)
+        width, height = browser.width, browser.height  # in device pixels from here on
         browser.open('/site/?program=depthface&frame=300')
         browser.wait_state({'still'})
         shot = browser.screenshot()
@@ -300,12 +311,21 @@ def check_aspect(args, browser):
 
 FAKE_CLOCK = '''
 (() => {
-  let queue = [];
-  window.requestAnimationFrame = callback => queue.push(callback);
+  let queue = new Map(), last = 0;
+  window.fakeRequests = {made: 0, whileHidden: 0};
+  window.requestAnimationFrame = callback => {
+    ++fakeRequests.made;
+    fakeRequests.whileHidden += document.hidden;
+    queue.set(++last, callback);
+    return last;
+  };
+  window.cancelAnimationFrame = id => queue.delete(id);
+  // The callbacks asked for and not yet run or cancelled.
+  window.fakeWaiting = () => queue.size;
   // Runs the waiting callbacks at each time in ms; returns the frames run after each.
   window.fakeTicks = times => times.map(t => {
-    const callbacks = queue;
-    queue = [];
+    const callbacks = [...queue.values()];
+    queue = new Map();
     for (const callback of callbacks) callback(t);
     return window.mask13.frames;
   });
@@ -354,6 +374,172 @@ def check_pacing(args, browser):
             check(got[62:] == expected, f'after a stall of {gap_frames} frames, frames {got[62:70]}... '
                   f'where {expected[:8]}... were due from the stall on')
         print(f'pacing, {gap_frames} frames due at once: {runs} run')
+    browser.forget_scripts()
+    browser.expect_clean_console()
+
+
+# Records what the page hands to its canvas: each putImageData's rectangle,
+# and any drawImage.
+CANVAS_LOG = '''
+(() => {
+  window.handed = [];
+  const P = CanvasRenderingContext2D.prototype, put = P.putImageData, draw = P.drawImage;
+  P.putImageData = function (image, dx, dy, x, y, w, h) {
+    if (arguments.length < 7) [x, y, w, h] = [0, 0, image.width, image.height];
+    handed.push([dx + x, dy + y, w, h]);
+    return put.apply(this, arguments);
+  };
+  P.drawImage = function () {
+    handed.push(['drawImage']);
+    return draw.apply(this, arguments);
+  };
+})();
+'''
+
+
+def changed_box(a, b):
+    """The rectangle around the pixels that differ between two frames, (x0, y0, x1, y1), or None."""
+    box = None
+    for y in range(HEIGHT):
+        ra, rb = a[y * WIDTH * 3:(y + 1) * WIDTH * 3], b[y * WIDTH * 3:(y + 1) * WIDTH * 3]
+        if ra == rb:
+            continue
+        x0 = next(x for x in range(WIDTH) if ra[x * 3:x * 3 + 3] != rb[x * 3:x * 3 + 3])
+        x1 = next(x for x in range(WIDTH, 0, -1) if ra[x * 3 - 3:x * 3] != rb[x * 3 - 3:x * 3])
+        box = (x0, y, x1, y + 1) if not box else (min(box[0], x0), box[1], max(box[2], x1), y + 1)
+    return box
+
+
+def check_redraws(args, browser):
+    browser.before_each_load(FAKE_CLOCK)
+    browser.before_each_load(CANVAS_LOG)
+    count = 40
+    frames = subprocess.run([args.facecap, 'envface', '--frames', str(count), '--rgb', '-'],
+                            capture_output=True, check=True).stdout
+    frames = [frames[k * WIDTH * HEIGHT * 3:(k + 1) * WIDTH * HEIGHT * 3] for k in range(count)]
+    period = DOTS_PER_FRAME / DOTS_PER_MS
+    for width, height in ((1600, 1200), (1920, 1080)):
+        browser.viewport(width, height)
+        browser.open('/site/?program=envface')
+        browser.wait_state({'running'})
+        # One frame due at each callback, so that each picture is one frame on from the last.
+        got = browser.js('return fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
+        check(got == list(range(1, count + 1)), f'{width} x {height}: frames {got[:8]}... run, not one a callback')
+        handed = browser.js('return handed')
+        _, _, w, h = picture_rect(width, height)
+        check(len(handed) == count and all(len(r) == 4 for r in handed),
+              f'{width} x {height}: {len(handed)} hand-overs for {count} pictures: {handed[:4]}...')
+        check(handed[0] == [0, 0, w, h], f'{width} x {height}: the first picture handed over as {handed[0]}, '
+              f'not the whole {w} x {h}')
+        # Each later one is the rectangle around the frame pixels that changed,
+        # at the size they are shown: their blocks, and at most the one pixel
+        # beyond at each side that blends with them.
+        for k in range(1, count):
+            x0, y0, x1, y1 = changed_box(frames[k - 1], frames[k])
+            inner = (x0 * w // WIDTH, y0 * h // HEIGHT, -(-x1 * w // WIDTH), -(-y1 * h // HEIGHT))
+            x, y, rw, rh = handed[k]
+            e = (width, height) != (1600, 1200)  # 5 x 6 device pixels a pixel: no blends
+            check(inner[0] - e <= x <= inner[0] and inner[1] - e <= y <= inner[1] and
+                  inner[2] <= x + rw <= inner[2] + e and inner[3] <= y + rh <= inner[3] + e,
+                  f'{width} x {height}, frame {k}: ({x}, {y}) {rw} x {rh} handed to the canvas, where frame '
+                  f'pixels ({x0}, {y0}) to ({x1}, {y1}) changed, shown at ({inner[0]}, {inner[1]}) to '
+                  f'({inner[2]}, {inner[3]})')
+        share = sum(r[2] * r[3] for r in handed[1:]) / (count - 1) / (w * h)
+        # The pictures built up so are the picture drawn whole (the links that
+        # show at the start, over the corner, put away).
+        browser.js('document.getElementById("nav").hidden = true')
+        shot = browser.screenshot()
+        if (width, height) == (1600, 1200):
+            whole, what = scaled(frames[-1], 5, 6), 'facecap\'s'
+        else:
+            browser.open(f'/site/?program=envface&frame={count - 1}')
+            browser.wait_state({'still'})
+            whole, what = browser.screenshot(), 'the still frame\'s'
+        if shot != whole:
+            name = os.path.join(args.work, f'redraws_{width}x{height}.png')
+            write_png(name, shot, width, height)
+            raise Failure(f'{width} x {height}: after {count} pictures drawn in part, '
+                          f'{sum(a != b for a, b in zip(shot, whole))} bytes differ from {what}; see {name}')
+        print(f'{width} x {height}: each of {count - 1} pictures hands over only what changed, '
+              f'{100 * share:.1f} % of the canvas on average; the last is {what} to the pixel')
+    # A new size while it runs: the picture is drawn whole at once.
+    browser.open('/site/?program=envface')
+    browser.wait_state({'running'})
+    browser.js('return fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
+    browser.js('document.getElementById("nav").hidden = true; handed.length = 0')
+    browser.viewport(1280, 720)
+    deadline = time.monotonic() + 5
+    while not browser.js('return handed.length') and time.monotonic() < deadline:
+        time.sleep(0.02)
+    handed = browser.js('return handed')
+    check(handed == [[0, 0, 960, 720]], f'resized to 1280 x 720, the page handed over {handed}, not the whole picture')
+    shot = browser.screenshot()
+    browser.open(f'/site/?program=envface&frame={count - 1}')
+    browser.wait_state({'still'})
+    check(shot == browser.screenshot(), 'resized to 1280 x 720, the picture is not the still frame\'s')
+    print('resized while running: the picture drawn whole at the new size, the still frame\'s to the pixel')
+    browser.forget_scripts()
+    browser.expect_clean_console()
+
+
+# What the page's animation callbacks were when it was shown again, before
+# the page itself hears of it.
+VISIBILITY_LOG = '''
+window.visibility = [];
+document.addEventListener('visibilitychange', () =>
+  visibility.push([document.visibilityState, fakeWaiting(), fakeRequests.whileHidden]));
+'''
+
+
+def check_hidden(args, browser):
+    browser.before_each_load(FAKE_CLOCK)
+    browser.before_each_load(VISIBILITY_LOG)
+    driver = browser.driver
+    period = DOTS_PER_FRAME / DOTS_PER_MS
+    browser.open('/site/?program=litface')
+    browser.wait_state({'running'})
+    steady = [1000 + i * 1000 / 60 for i in range(61)]
+    before = browser.js('return fakeTicks(arguments[0])', steady)[-1]
+    # Another tab in front hides the page; closing it shows the page again.
+    page = driver.current_window_handle
+    driver.switch_to.new_window('tab')
+    time.sleep(0.3)
+    driver.close()
+    driver.switch_to.window(page)
+    deadline = time.monotonic() + 5
+    while browser.js('return document.visibilityState') != 'visible' and time.monotonic() < deadline:
+        time.sleep(0.02)
+    seen = browser.js('return visibility')
+    check(len(seen) == 2 and seen[0][0] == 'hidden' and seen[1][0] == 'visible',
+          f'the page saw visibility {seen}, not hidden then visible')
+    check(seen[1][1:] == [0, 0], f'hidden, the page had {seen[1][1]} animation callbacks waiting and asked '
+          f'for {seen[1][2]}, where it should ask for none')
+    check(browser.js('return fakeWaiting()') == 1, 'shown again, the page did not ask for an animation callback')
+    # Three and a half frames' time on: the old grid would have three frames
+    # due; a new one starts at the first callback, which runs one.
+    resume = steady[-1] + 3.5 * period
+    after = [resume + i * 1000 / 60 for i in range(30)]
+    got = browser.js('return fakeTicks(arguments[0])', after)
+    expected = [before + due(t - resume) for t in after]
+    check(got == expected, f'shown again: frames {got[:6]}... where {expected[:6]}... were due on a new grid')
+    print(f'hidden: no animation callback waiting or asked for; shown again, one frame, then due from there')
+
+    # A still frame asks for none; an ended effect asks for no more.
+    browser.open('/site/?program=depthface&frame=7')
+    browser.wait_state({'still'})
+    made = browser.js('return [fakeRequests.made, fakeWaiting()]')
+    check(made == [0, 0], f'a still frame asked for {made[0]} animation callbacks')
+    browser.open('/site/?program=litface')
+    browser.wait_state({'running'})
+    browser.js('return fakeTicks(arguments[0])', steady[:10])
+    ActionChains(driver).send_keys('x').perform()
+    browser.js('return fakeTicks(arguments[0])', steady[10:11])
+    browser.wait_state({'ended'}, seconds=3)
+    made = browser.js('return [fakeRequests.made, fakeWaiting()]')
+    browser.js('return fakeTicks(arguments[0])', steady[12:14])
+    check(browser.js('return [fakeRequests.made, fakeWaiting()]') == [made[0], 0] and made[1] == 0,
+          f'ended, the page has {made[1]} animation callbacks waiting and asks for more')
+    print('a still frame asks for no animation callback, an ended effect for no more')
     browser.forget_scripts()
     browser.expect_clean_console()
 
@@ -678,8 +864,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
         parser.add_argument(option, required=True)
-    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'live', 'keys', 'key-table', 'console',
-                                          'failures', 'block-moves'))
+    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'redraws', 'hidden', 'live', 'keys',
+                                          'key-table', 'console', 'failures', 'block-moves'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
     if (args.check == 'frames') != (args.program is not None):
