@@ -14,6 +14,8 @@
 
 #include <SDL_keyboard.h>
 
+#include "platform/desktop/key_input.h"
+
 namespace mask13::desktop {
 
 enum class KeyPress {
@@ -46,13 +48,6 @@ constexpr bool ReportedByKeyTest(uint16_t keystroke) {
 // A key-down event, by physical key so that every layout behaves alike.
 // `repeat` marks the keyboard's auto-repeat.
 KeyPress ClassifyKeyDown(SDL_Scancode key, uint16_t mod, bool repeat);
-
-// What the keys did since the effect last asked.
-struct KeyInput {
-  int keystrokes = 0;   // stored keystrokes that function 01h reports
-  int screenshots = 0;  // frames asked to be saved
-  bool paused = false;  // Pause holds the effect
-};
 
 // The BIOS's keyboard handler, fed the desktop's key events one by one: it
 // stores keystrokes, holds and ends the pause, and puts together a character

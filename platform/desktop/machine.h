@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "engine/driver.h"
-#include "platform/desktop/keys.h"
+#include "platform/desktop/key_input.h"
 #include "platform/desktop/retrace.h"
 #include "platform/host/host.h"
 

@@ -4,9 +4,14 @@
 #pragma once
 #include <string>
 
-#include "platform/desktop/window.h"
 
 namespace mask13::desktop {
+
+// How the window first appears.
+struct WindowShape {
+  bool fullscreen = false;
+  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
+};
 
 struct Options {
   enum class Action { kRun, kHelp, kVersion, kBadUsage };

@@ -10,15 +10,10 @@
 
 #include "platform/desktop/keys.h"
 #include "platform/desktop/machine.h"
+#include "platform/desktop/options.h"
 #include "platform/desktop/scaling.h"
 
 namespace mask13::desktop {
-
-// How the window first appears.
-struct WindowShape {
-  bool fullscreen = false;
-  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
-};
 
 class Window final : public Display {
  public:
