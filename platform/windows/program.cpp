@@ -1,0 +1,176 @@
+#include "platform/windows/program.h"
+
+#include <stdlib.h>
+#include <windows.h>
+
+#include "platform/desktop/machine.h"
+#include "platform/desktop/options.h"
+#include "platform/desktop/signals.h"
+#include "platform/host/host.h"
+#include "platform/windows/clock.h"
+#include "platform/windows/console.h"
+#include "platform/windows/screenshot.h"
+#include "platform/windows/text.h"
+#include "platform/windows/window.h"
+
+namespace mask13::windows {
+namespace {
+
+struct TextConsole final : host::Console {
+  std::string out, err;
+  void Out(const std::string& utf8) override { out += utf8; }
+  void Err(const std::string& utf8) override { err += utf8; }
+};
+
+// One run of the program in `window`, opened and not yet shown: the
+// start-up, the frames, the shut-down. The text is gathered, to be written
+// once the window has gone, as the exit text follows the return to text mode.
+TextConsole Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
+  QpcClock clock;
+  desktop::Machine machine(clock, window, saver);
+  TextConsole console;
+  host::Reset(&machine, &console);
+  machine.Run(desc);
+  window.Close();
+  return console;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// A window handle as Windows writes it on a command line: a decimal number.
+bool Handle(const std::string& text, uintptr_t& value) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  value = uintptr_t(v);
+  return v != 0;
+}
+
+SaverOptions BadSaver(std::string problem) {
+  SaverOptions o;
+  o.action = SaverOptions::Action::kBadUsage;
+  o.problem = std::move(problem);
+  return o;
+}
+
+}  // namespace
+
+int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  const desktop::Options options = desktop::ParseOptions(int(argv.size()), argv.data());
+  switch (options.action) {
+    case desktop::Options::Action::kHelp: return Write(Stream::kOut, desktop::HelpText(desc.name)).empty() ? 0 : 1;
+    case desktop::Options::Action::kVersion:
+      return Write(Stream::kOut, desktop::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
+    case desktop::Options::Action::kBadUsage:
+      Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + desktop::UsageLine(desc.name) + "\n");
+      return 2;
+    case desktop::Options::Action::kRun: break;
+  }
+  desktop::InstallEndSignals();
+  Window window;
+  std::string problem;
+  if (!window.Open(desc.name, options.shape, problem)) {
+    Write(Stream::kErr, std::string(desc.name) + ": " + problem + "\n");
+    return 1;
+  }
+  // Each saved frame is told at once, not with the exit text.
+  ScreenshotSaver saver(desc.name, [](const std::string& line) { Write(Stream::kErr, line + "\n"); });
+  const TextConsole text = Run(desc, window, &saver);
+  int status = host::ExitStatus();
+  std::string err = text.err;
+  const std::string failed = Write(Stream::kOut, text.out);
+  if (!failed.empty()) {
+    err += std::string(desc.name) + ": cannot write the exit text to standard output: " + failed + "\n";
+    status = 1;
+  }
+  Write(Stream::kErr, err);
+  return status;
+}
+
+SaverOptions ParseSaverOptions(const std::vector<std::string>& args) {
+  SaverOptions o;
+  if (args.size() < 2) return o;
+  const std::string first = Lower(args[1]);
+  if (first.size() < 2 || (first[0] != '/' && first[0] != '-'))
+    return BadSaver("unexpected argument '" + args[1] + "'");
+  const char letter = first[1];
+  // The window's handle follows a colon, or comes as the next argument.
+  std::string value;
+  size_t used = 2;
+  if (first.size() > 2) {
+    if (first[2] != ':') return BadSaver("unknown option '" + args[1] + "'");
+    value = first.substr(3);
+  } else if (letter == 'p' && args.size() > 2) {
+    value = args[2];
+    used = 3;
+  } else if (letter == 'c' && args.size() > 2) {
+    value = args[2];  // some versions of Windows pass the owner apart
+    used = 3;
+  }
+  switch (letter) {
+    case 's':
+      if (first.size() > 2) return BadSaver("unknown option '" + args[1] + "'");
+      o.action = SaverOptions::Action::kRun;
+      break;
+    case 'p':
+      if (!Handle(value, o.window))
+        return BadSaver("/p needs the number of the window to preview in, such as /p 1234");
+      o.action = SaverOptions::Action::kPreview;
+      break;
+    case 'c':
+      if (!value.empty() && !Handle(value, o.window))
+        return BadSaver("/c takes the number of the window that owns the settings, not '" + value + "'");
+      o.action = SaverOptions::Action::kConfigure;
+      break;
+    default: return BadSaver("unknown option '" + args[1] + "'");
+  }
+  if (args.size() > used) return BadSaver("unexpected argument '" + args[used] + "'");
+  return o;
+}
+
+int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
+  const SaverOptions options = ParseSaverOptions(args);
+  const std::string name = desc.name;
+  const std::string usage = "usage: " + name + ".scr [/s | /p HWND | /c[:HWND]]";
+  Window window;
+  std::string problem;
+  switch (options.action) {
+    case SaverOptions::Action::kBadUsage:
+      Write(Stream::kErr, name + ": " + options.problem + "; " + usage + "\n");
+      return 2;
+    case SaverOptions::Action::kConfigure: {
+      const std::wstring text = Utf16(name + " has nothing to set: it shows the effect as the DOS program drew it, "
+                                             "frame for frame, until a key is pressed or the mouse moves.");
+      MessageBoxW(reinterpret_cast<HWND>(options.window), text.c_str(), Utf16(name).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+      return 0;
+    }
+    case SaverOptions::Action::kPreview: {
+      const HWND parent = reinterpret_cast<HWND>(options.window);
+      if (!IsWindow(parent)) {
+        Write(Stream::kErr, name + ": /p " + std::to_string(options.window) + ": there is no such window\n");
+        return 2;
+      }
+      if (!window.OpenPreview(desc.name, parent, problem)) break;
+      Run(desc, window, nullptr);  // a screensaver writes no credits
+      return host::ExitStatus();
+    }
+    case SaverOptions::Action::kRun:
+      if (!window.OpenSaver(desc.name, problem)) break;
+      Run(desc, window, nullptr);
+      return host::ExitStatus();
+  }
+  Write(Stream::kErr, name + ": " + problem + "\n");
+  return 1;
+}
+
+}  // namespace mask13::windows
