@@ -3,12 +3,11 @@
 // keyboard and QueryPerformanceCounter as its clock; and the same effect as
 // a screensaver.
 #pragma once
-#include <stdint.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/program.h"
+#include "platform/windows/saver_options.h"
 
 namespace mask13::windows {
 
@@ -19,19 +18,6 @@ namespace mask13::windows {
 // cannot use; 1 with one line when no window can be made or the exit text
 // cannot be written.
 int Main(const ProgramDesc& desc, const std::vector<std::string>& args);
-
-// What Windows asks of a screensaver, by its command line.
-struct SaverOptions {
-  enum class Action { kRun, kPreview, kConfigure, kBadUsage };
-  Action action = Action::kConfigure;  // no arguments: the settings
-  uintptr_t window = 0;                // kPreview: the window to draw in; kConfigure: the owner, or 0
-  std::string problem;                 // kBadUsage: what was wrong
-};
-
-// "/s" runs it; "/p HWND" (or "/p:HWND") previews it in that window; "/c"
-// (or "/c:HWND") and no arguments at all ask for its settings. Letters in
-// either case, "-" for "/".
-SaverOptions ParseSaverOptions(const std::vector<std::string>& args);
 
 // The screensaver (NAME.scr). Returns 0 after the run, the preview or the
 // settings box; 2, with one line on standard error, for a command line it
