@@ -18,7 +18,7 @@ hide_all_optional=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
 # name | expected exit (0 or fail) | what the output holds, lines joined by ";" | arguments
 # [| environment]
 cases=(
-  "only SDL2 and libpng|0|desktop programs: on;facecap: off (OpenSSL (libssl-dev) not found);DOS executables: off (clang++ (clang-14) not found);web page: off (clang++ (clang-14) not found);tests: off (GoogleTest (libgtest-dev) not found);benchmark: off (Google Benchmark (libbenchmark-dev) not found);package tests: off (needs the tests, which are off)|${hide_all_optional[*]}"
+  "only SDL2 and libpng|0|desktop programs: on;facecap: off (OpenSSL (libssl-dev) not found);DOS executables: off (clang++ (clang-14) not found);web page: off (clang++ (clang-14) not found);Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found);tests: off (GoogleTest (libgtest-dev) not found);benchmark: off (Google Benchmark (libbenchmark-dev) not found);package tests: off (needs the tests, which are off)|${hide_all_optional[*]}"
   "no GoogleTest|0|facecap: on;tests: off (GoogleTest (libgtest-dev) not found);benchmark: on|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "tests asked for, no GoogleTest|fail|MASK13_TESTS=ON, but tests cannot be built: GoogleTest (libgtest-dev) not found|-DMASK13_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "no libpng|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: libpng (libpng-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
@@ -26,6 +26,7 @@ cases=(
   "facecap asked for, no cgif|fail|MASK13_CAPTURE=ON, but facecap cannot be built: cgif (libcgif-dev) not found|-DMASK13_CAPTURE=ON|PKG_CONFIG_LIBDIR=$work/no-pkgconfig"
   "benchmark asked for, none|fail|MASK13_BENCH=ON, but benchmark cannot be built: Google Benchmark (libbenchmark-dev) not found|-DMASK13_BENCH=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
   "DOS asked for, no clang|fail|MASK13_DOS=ON, but DOS executables cannot be built: clang++ (clang-14) not found|-DMASK13_DOS=ON ${hide_all_optional[*]}"
+  "Windows asked for, no mingw-w64|fail|MASK13_WINDOWS=ON, but Windows programs cannot be built: x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found|-DMASK13_WINDOWS=ON ${hide_all_optional[*]}"
   "no SDL2|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: SDL2 (libsdl2-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON"
   "no SDL2, desktop off|0|desktop programs: off (MASK13_DESKTOP=OFF);package tests: off (needs the desktop programs and facecap)|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DMASK13_DESKTOP=OFF"
   "a value that is no switch|fail|MASK13_TESTS=sometimes: the value must be ON, OFF or AUTO|-DMASK13_TESTS=sometimes"
