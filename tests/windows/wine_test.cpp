@@ -158,6 +158,48 @@ TEST_F(WineTest, ShiftCtrlAndAltAloneDoNotEndIt) {
   ExpectCleanEnd("Escape");
 }
 
+// F11 and Alt+Enter switch to fullscreen, a borderless window over the
+// monitor, and back to the window as it was; --fullscreen starts there.
+// Pause holds the picture until the next key, which only resumes it.
+TEST_F(WineTest, FullscreenAndPauseAsOnTheDesktop) {
+  ASSERT_NO_FATAL_FAILURE(Start("litface.exe", {"--window", "480x400"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("litface"));
+  int w = 0, h = 0;
+  for (const auto& [keys, wantW, wantH] : {std::tuple{"F11", 800, 600}, std::tuple{"alt+Return", 480, 400},
+                                           std::tuple{"alt+Return", 800, 600}, std::tuple{"F11", 480, 400}}) {
+    Keys({keys});
+    const double deadline = Seconds() + 5;
+    while (client->Size(window, w, h) && (w != wantW || h != wantH) && Seconds() < deadline) usleep(50'000);
+    EXPECT_EQ(w, wantW) << keys;
+    EXPECT_EQ(h, wantH) << keys;
+    usleep(300'000);
+    ExpectShowsTheEffect(Look(), std::string("after ") + keys, 0.9);
+  }
+  ASSERT_TRUE(child.Running()) << "switching fullscreen ended the effect";
+
+  Keys({"Pause"});
+  usleep(300'000);
+  const desktop::test::Shot held = Look();
+  usleep(500'000);
+  const desktop::test::Shot still = Look();
+  EXPECT_EQ(still.match.frame, held.match.frame) << "the picture moved during the pause";
+  Keys({"a"});
+  usleep(500'000);
+  ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
+  EXPECT_NE(Look().match.frame, held.match.frame) << "the effect did not resume";
+  Keys({"b"});
+  ExpectCleanEnd("b after the pause");
+
+  ASSERT_NO_FATAL_FAILURE(Start("depthface.exe", {"--fullscreen"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("depthface"));
+  ASSERT_TRUE(client->Size(window, w, h));
+  EXPECT_EQ(w, 800) << "--fullscreen";
+  EXPECT_EQ(h, 600) << "--fullscreen";
+  ExpectShowsTheEffect(Look(), "--fullscreen");
+  Keys({"Return"});
+  ExpectCleanEnd("Enter");
+}
+
 struct SavedPng {
   bool read = false, indexed = false;
   std::vector<uint8_t> rgb;
