@@ -11,20 +11,17 @@ include_guard(GLOBAL)
 foreach(program envface litface depthface)
   install(TARGETS windows_${program}_exe windows_${program}_scr RUNTIME DESTINATION .)
 endforeach()
+# Windows text: lines end in CR LF, so that Notepad of any age shows them.
+set(text ${PROJECT_BINARY_DIR}/windows)
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt ${text}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${text}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${text}/README.txt ${text}/LICENSE.txt DESTINATION .)
 if(MASK13_DOS)
+  configure_file(${PROJECT_SOURCE_DIR}/data/dos/README.txt ${text}/DOS/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${MASK13_DOS_DIR}/ENVFACE.COM ${MASK13_DOS_DIR}/LITFACE.COM ${MASK13_DOS_DIR}/DEPTHFAC.COM
-                ${PROJECT_SOURCE_DIR}/data/dos/README.txt ${MASK13_DOS_DIR}/dosbox.conf
+                ${text}/DOS/README.txt ${MASK13_DOS_DIR}/dosbox.conf
     DESTINATION DOS)
 endif()
-# Windows text: lines end in CR LF, so that Notepad of any age shows them.
-foreach(text README LICENSE)
-  set(from ${PROJECT_SOURCE_DIR}/data/windows/README.txt)
-  if(text STREQUAL "LICENSE")
-    set(from ${PROJECT_SOURCE_DIR}/LICENSE)
-  endif()
-  configure_file(${from} ${PROJECT_BINARY_DIR}/windows/${text}.txt NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/windows/${text}.txt DESTINATION .)
-endforeach()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME mask13)

@@ -27,7 +27,7 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dosbox
   ffmpeg
   wabt chromium chromium-driver python3-selenium
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
   desktop-file-utils appstream lintian man-db
 )
 
