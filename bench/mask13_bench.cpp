@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/machine.h"
+#include "bench/spans.h"
 #include "depthface/depth_transform.h"
 #include "depthface/depthface.h"
 #include "engine/clouds.h"

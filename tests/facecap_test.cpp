@@ -129,9 +129,10 @@ TEST(Facecap, BadArgumentsGiveOneProblemAndTheUsage) {
       {"--frames 2", "no program named"},
       {"spinface", "unknown program 'spinface'"},
       {"litface envface", "unexpected argument 'envface' (the program is litface)"},
-      {"litface --colour", "unknown argument '--colour'"},
-      {"litface --colour=red", "unknown argument '--colour=red'"},
-      {"litface -", "unknown argument '-'"},
+      {"litface --colour", "unknown option '--colour'"},
+      {"litface --colour=red", "unknown option '--colour=red'"},
+      {"litface -", "unexpected argument '-' (the program is litface)"},
+      {"- litface", "unknown program '-'"},
       {"litface --frames", "--frames needs a whole number from 1 to 100000000"},
       {"litface --frames 0", "--frames needs a whole number from 1 to 100000000, not '0'"},
       {"litface --frames=0", "--frames needs a whole number from 1 to 100000000, not '0'"},
@@ -575,15 +576,9 @@ struct Fixture {
   }
 };
 
-int PngTemporaries(const std::string& dir) {  // the writer's own temporary files
-  int n = 0;
-  for (const std::string& name : Entries(dir)) n += name.rfind(".mask13-", 0) == 0;
-  return n;
-}
-
-// The writer the desktop's screenshots share: to any sink, to a stream, and
-// to a new file that never replaces one.
-TEST(FramePng, TheSameBytesToASinkAStreamAndANewFile) {
+// The writer the desktop's screenshots share: the same bytes to any sink and
+// to a stream.
+TEST(FramePng, TheSameBytesToASinkAndAStream) {
   const Fixture f;
   std::string collected;
   const auto collect = [](void* context, const uint8_t* data, size_t size) {
@@ -601,53 +596,10 @@ TEST(FramePng, TheSameBytesToASinkAStreamAndANewFile) {
   fclose(stream);
   EXPECT_TRUE(Slurp(dir + "/stream.png") == collected);
   EXPECT_TRUE(f.Matches(dir + "/stream.png"));
-
-  const mode_t mask = umask(027);
-  const bool made = png::WriteNewFile(dir + "/new.png", f.frame.data(), f.dac.data(), error);
-  umask(mask);
-  EXPECT_TRUE(made) << error;
-  EXPECT_TRUE(Slurp(dir + "/new.png") == collected);
-  struct stat st;
-  EXPECT_TRUE(stat((dir + "/new.png").c_str(), &st) == 0 && (st.st_mode & 07777) == 0640)
-      << "the permissions the umask leaves";
-  EXPECT_EQ(PngTemporaries(dir), 0);
 }
 
-TEST(FramePng, FailuresSayWhyAndLeaveNothing) {
+TEST(FramePng, FailuresSayWhy) {
   const Fixture f;
-  const std::string dir = FreshDir("frame_png_fails");
-  std::ofstream(dir + "/taken.png") << "old";
-  ASSERT_EQ(symlink("nowhere.png", (dir + "/dangling.png").c_str()), 0);
-  struct Case {
-    std::string path, error;
-  };
-  const Case cases[] = {
-      {dir + "/taken.png", dir + "/taken.png: cannot create: File exists"},
-      {dir + "/dangling.png", dir + "/dangling.png: cannot create: File exists"},
-      {dir + "/missing/x.png", dir + "/missing/x.png: cannot create: No such file or directory"},
-  };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(png::WriteNewFile(c.path, f.frame.data(), f.dac.data(), error)) << c.path;
-    EXPECT_EQ(error, c.error);
-  }
-  EXPECT_EQ(Slurp(dir + "/taken.png"), "old");
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling.png", "taken.png"})) << "the link's target was made";
-
-  // A file that cannot grow past 4 kB: the write fails part way, and the name stays free.
-  const std::string limited = dir + "/limited.png";
-  const auto writeLimited = [&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string error;
-    const bool written = png::WriteNewFile(limited, f.frame.data(), f.dac.data(), error);
-    fprintf(stderr, "%s\n", error.c_str());
-    _exit(written ? 1 : 0);
-  };
-  EXPECT_EXIT(writeLimited(), testing::ExitedWithCode(0), "limited.png: cannot write: File too large");
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling.png", "taken.png"}));
-
   std::string error;
   FILE* full = fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/driver.h"
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/window.h"
 #include "platform/host/host.h"
 

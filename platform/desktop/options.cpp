@@ -1,12 +1,13 @@
 #include "platform/desktop/options.h"
 
-#include <string.h>
-
-#include "platform/desktop/scaling.h"
-#include "version.h"
+#include "platform/cli/command_line.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 namespace {
+
+using scaler::kAspectHeight;
+using scaler::kAspectWidth;
 
 // A whole number of at most five digits, no sign, no leading zero; -1 otherwise.
 int Dimension(const std::string& text) {
@@ -26,44 +27,49 @@ Options Bad(std::string problem) {
   return o;
 }
 
+const cli::Option kOptions[] = {{"--fullscreen"}, {"--window", "a size WxH, such as 960x720"}};
+const cli::Option& kFullscreen = kOptions[0];
+const cli::Option& kWindow = kOptions[1];
+
+// The window's size from --window's value; false, with `problem` set, for
+// one the window cannot take.
+bool ReadSize(const std::string& value, WindowShape& shape, std::string& problem) {
+  const size_t x = value.find('x');
+  const int w = x == std::string::npos ? -1 : Dimension(value.substr(0, x));
+  const int h = x == std::string::npos ? -1 : Dimension(value.substr(x + 1));
+  if (w < 0 || h < 0) {
+    problem = "--window needs a size WxH in pixels, such as 960x720, not '" + value + "'";
+    return false;
+  }
+  if (w < kAspectWidth || h < kAspectHeight || w > kLargestWindow || h > kLargestWindow) {
+    problem = "--window " + value + ": the window can be from " + std::to_string(kAspectWidth) + "x" +
+              std::to_string(kAspectHeight) + " to " + std::to_string(kLargestWindow) + "x" +
+              std::to_string(kLargestWindow) + " pixels";
+    return false;
+  }
+  shape.width = w;
+  shape.height = h;
+  return true;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) return {Options::Action::kHelp, {}, {}};
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--version")) return {Options::Action::kVersion, {}, {}};
-  Options o;
-  bool fullscreenGiven = false, windowGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--fullscreen") {
-      if (fullscreenGiven) return Bad("--fullscreen given twice");
-      fullscreenGiven = true;
-      o.shape.fullscreen = true;
-    } else if (arg == "--window" || arg.rfind("--window=", 0) == 0) {
-      if (windowGiven) return Bad("--window given twice");
-      windowGiven = true;
-      const bool joined = arg != "--window";
-      if (!joined && i + 1 == argc) return Bad("--window needs a size WxH, such as 960x720");
-      const std::string value = joined ? arg.substr(strlen("--window=")) : argv[++i];
-      const size_t x = value.find('x');
-      const int w = x == std::string::npos ? -1 : Dimension(value.substr(0, x));
-      const int h = x == std::string::npos ? -1 : Dimension(value.substr(x + 1));
-      if (w < 0 || h < 0)
-        return Bad("--window needs a size WxH in pixels, such as 960x720, not '" + value + "'");
-      if (w < kAspectWidth || h < kAspectHeight || w > kLargestWindow || h > kLargestWindow)
-        return Bad("--window " + value + ": the window can be from " + std::to_string(kAspectWidth) + "x" +
-                   std::to_string(kAspectHeight) + " to " + std::to_string(kLargestWindow) + "x" +
-                   std::to_string(kLargestWindow) + " pixels");
-      o.shape.width = w;
-      o.shape.height = h;
-    } else if (arg.rfind("-", 0) == 0 && arg != "-") {
-      return Bad("unknown option '" + arg + "'");
-    } else {
-      return Bad("unexpected argument '" + arg + "' (the program reads no files)");
-    }
+  const cli::CommandLine line = cli::Read(argc, argv, kOptions);
+  switch (line.ask) {
+    case cli::CommandLine::Ask::kHelp: return {Options::Action::kHelp, {}, {}};
+    case cli::CommandLine::Ask::kVersion: return {Options::Action::kVersion, {}, {}};
+    case cli::CommandLine::Ask::kBadUsage:
+    case cli::CommandLine::Ask::kRun: break;
   }
+  Options o;
+  std::string problem;
+  for (const cli::Argument& a : line.arguments) {
+    if (!a.option) return Bad("unexpected argument '" + a.value + "' (the program reads no files)");
+    if (a.option == &kFullscreen) o.shape.fullscreen = true;
+    if (a.option == &kWindow && !ReadSize(a.value, o.shape, problem)) return Bad(problem);
+  }
+  if (line.ask == cli::CommandLine::Ask::kBadUsage) return Bad(line.problem);
   return o;
 }
 
@@ -90,7 +96,5 @@ std::string HelpText(const char* name) {
          "screen as " + n + "-NNNNN.png (its frame number) in the current folder.\n"
          "Pause holds the effect until the next key, which only resumes it.\n";
 }
-
-std::string VersionLine(const char* name) { return std::string(name) + " (mask13) " + kVersion; }
 
 }  // namespace mask13::desktop

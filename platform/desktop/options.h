@@ -24,16 +24,14 @@ struct Options {
 // smaller than the window can be made.
 inline constexpr int kLargestWindow = 16384;
 
-// --help (or -h) anywhere asks for the help, then --version for the version;
-// otherwise each argument must be --fullscreen or --window WxH
-// (--window=WxH), each at most once.
+// By the rules of every host program's command line (cli::Read): each
+// argument must be --fullscreen or --window WxH (--window=WxH), each at most
+// once; --help (or -h) and --version anywhere ask for the help or the version.
 Options ParseOptions(int argc, const char* const* argv);
 
 // "usage: NAME [--fullscreen] [--window WxH] [--help] [--version]"
 std::string UsageLine(const char* name);
 // What --help prints.
 std::string HelpText(const char* name);
-// What --version prints: "NAME (mask13) VERSION".
-std::string VersionLine(const char* name);
 
 }  // namespace mask13::desktop

@@ -5,7 +5,7 @@
 // which honour it show the picture as the monitor did. Named after the
 // program and the frame, it goes in the working directory and never replaces
 // a file: it is written whole under no name or a temporary one, then given
-// its name only if that name is free.
+// its name only if that name is free (files::WriteNewFile).
 #pragma once
 #include <stdint.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 
 namespace mask13::desktop {
 
@@ -24,26 +24,25 @@ std::string ScreenshotName(const char* program, int64_t frame);
 // when libpng fails (out of memory).
 bool EncodePng(const uint8_t* screen, const uint8_t* dac, std::vector<uint8_t>& png, std::string& problem);
 
-// Writes `bytes` as the new file `name` in `dir`: "" once it is there whole,
-// otherwise why not, and nothing is left behind, under `name` or any other.
-// The file is made without a name (O_TMPFILE) and linked to `name`; where
-// the file system cannot, under a hidden temporary name that is linked to
-// `name` (or renamed there, never over a file) and removed.
-enum class TempFile { kUnnamed, kNamed };
-std::string WriteNewFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
-                         TempFile temp = TempFile::kUnnamed);
-
 // Saves each frame asked for in the working directory and says in one line
-// where it went, or where it could not go and why.
+// where it went, or where it could not go and why. A frame asked for again
+// (the effect paused) is not written twice: the line names the file it is
+// in. A working directory removed while the program runs is named as gone.
 class ScreenshotSaver final : public FrameSaver {
  public:
-  ScreenshotSaver(const char* program, std::function<void(const std::string&)> say)
-      : program_(program), say_(std::move(say)) {}
+  ScreenshotSaver(const char* program, std::function<void(const std::string&)> say);
   void Save(int64_t frame, const uint8_t* screen, const uint8_t* dac) override;
 
  private:
+  std::string Shown(const std::string& name) const;
+  bool AlreadySaved(int64_t frame, const std::string& name) const;
+
   const char* program_;
   std::function<void(const std::string&)> say_;
+  std::string startDir_;  // the working directory at the start, for when it is gone
+  // The last frame saved and the file it went to, by device and inode.
+  int64_t savedFrame_ = -1;
+  uint64_t savedDevice_ = 0, savedInode_ = 0;
 };
 
 }  // namespace mask13::desktop

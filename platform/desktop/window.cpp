@@ -7,10 +7,13 @@
 
 #include "engine/platform.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 namespace {
+
+using scaler::kAspectHeight;
+using scaler::kAspectWidth;
 
 // SDL's stand-ins for a display: they draw where nobody looks.
 bool ShowsNothing(const std::string& videoDriver) {
@@ -54,6 +57,33 @@ std::string Unopened(const std::string& x11, const std::string& wayland, const s
   return line;
 }
 
+// SDL's video started on a driver that shows a window: the one named in
+// SDL_VIDEODRIVER, or else the first that serves a display that is named.
+bool StartVideo(std::string& problem) {
+  const char* chosen = getenv("SDL_VIDEODRIVER");
+  if (chosen) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+    return false;
+  }
+  const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
+  std::string waylandProblem;
+  // Only drivers that show a window, and only for a display that is named.
+  // libwayland writes its own line on standard error when it finds no
+  // compositor, so Wayland is asked only where a compositor's socket is.
+  const bool waylandServed = !wayland.empty() && WaylandServed(wayland, waylandProblem);
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (ShowsNothing(name) || (name == "wayland" && !waylandServed) || (name == "x11" && x11.empty())) continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!drivers.empty() && SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  problem = Unopened(x11, wayland, waylandProblem);
+  return false;
+}
+
 }  // namespace
 
 bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
@@ -61,29 +91,7 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  const char* chosen = getenv("SDL_VIDEODRIVER");
-  const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
-  std::string waylandProblem;
-  if (!chosen) {
-    // Only drivers that show a window, and only for a display that is named.
-    // libwayland writes its own line on standard error when it finds no
-    // compositor, so Wayland is asked only where a compositor's socket is.
-    const bool waylandServed = !wayland.empty() && WaylandServed(wayland, waylandProblem);
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string name = SDL_GetVideoDriver(i);
-      if (ShowsNothing(name) || (name == "wayland" && !waylandServed) || (name == "x11" && x11.empty())) continue;
-      drivers += (drivers.empty() ? "" : ",") + name;
-    }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (drivers.empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
-      problem = Unopened(x11, wayland, waylandProblem);
-      return false;
-    }
-  } else if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
-    return false;
-  }
+  if (!StartVideo(problem)) return false;
   // Asked for by name in SDL_VIDEODRIVER, they still show nothing.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (ShowsNothing(driver)) {
@@ -97,19 +105,22 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   // scaling. Other video drivers keep SDL's choice, as does a user who sets
   // SDL_FRAMEBUFFER_ACCELERATION.
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (Create(title, shape)) return true;
+  problem = std::string("SDL: ") + SDL_GetError();
+  Close();
+  return false;
+}
+
+bool Window::Create(const char* title, const WindowShape& shape) {
   SDL_Rect usable = {0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int k = InitialScale(usable.w, usable.h);
+  const int k = scaler::InitialScale(usable.w, usable.h);
   const int w = shape.width ? shape.width : kAspectWidth * k, h = shape.height ? shape.height : kAspectHeight * k;
   // Fullscreen from the start: the window keeps its size for when it leaves it.
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (shape.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (!window_) {
-    problem = std::string("SDL: ") + SDL_GetError();
-    Close();
-    return false;
-  }
+  if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
   if (shape.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StopTextInput();
@@ -217,7 +228,7 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
     colour[i] = SDL_MapRGB(target->format, Widen6(dac[3 * i]), Widen6(dac[3 * i + 1]), Widen6(dac[3 * i + 2]));
   const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const Rect drawn = scaler_.Draw(screen, colour, black,
+  const scaler::Rect drawn = scaler_.Draw(screen, colour, black,
                                   {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
                                   whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);

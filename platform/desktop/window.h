@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/desktop/keys.h"
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
 
@@ -34,6 +34,8 @@ class Window final : public Display {
   void Wait(Input& input, int64_t ns) override;
 
  private:
+  // The window, hidden, at its first size; false where SDL cannot make it.
+  bool Create(const char* title, const WindowShape& shape);
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
   void ToggleFullscreen();
@@ -42,7 +44,7 @@ class Window final : public Display {
   SDL_Surface* surface_ = nullptr;  // the window's surface at the last present
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
-  Scaler scaler_;
+  scaler::Scaler scaler_;
   Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn

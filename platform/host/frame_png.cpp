@@ -1,12 +1,9 @@
 #include "platform/host/frame_png.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <png.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 #include "engine/frame.h"
 
@@ -63,46 +60,6 @@ bool StreamSink(void* context, const uint8_t* data, size_t size) {
   return false;
 }
 
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Opens a file of a name of its own beside `path`, with the permissions a new
-// file gets. -1 with errno set when none can be made.
-int OpenTemporary(const std::string& path, std::string& temporary) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static unsigned counter;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t state = uint64_t(now.tv_nsec) ^ (uint64_t(getpid()) << 32) ^ (uint64_t(++counter) << 48);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[7];
-    for (char& c : suffix) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      c = kLetters[(state >> 33) % (sizeof kLetters - 1)];
-    }
-    suffix[6] = 0;
-    temporary = DirOf(path) + "/.mask13-" + suffix;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Gives the complete temporary file the name, unless something has it.
-bool TakeName(const std::string& temporary, const std::string& path) {
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace rename: a second link takes the name
-  // just as surely, and the temporary one goes.
-  if (link(temporary.c_str(), path.c_str()) != 0) return false;
-  unlink(temporary.c_str());
-  return true;
-}
-
 }  // namespace
 
 Result WriteFrame(Sink sink, void* context, const uint8_t* frame, const uint8_t* dac6, std::string* message) {
@@ -148,33 +105,6 @@ bool WriteFrame(FILE* file, const uint8_t* frame, const uint8_t* dac6, std::stri
     case Result::kOutOfMemory: error = "out of memory"; break;
     case Result::kFailed: error = "libpng: " + message; break;
   }
-  return false;
-}
-
-bool WriteNewFile(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error) {
-  std::string temporary;
-  const int fd = OpenTemporary(path, temporary);
-  if (fd < 0) {
-    error = path + ": cannot create: " + strerror(errno);
-    return false;
-  }
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    error = path + ": cannot create: " + strerror(errno);
-    close(fd);
-    unlink(temporary.c_str());
-    return false;
-  }
-  std::string cause;
-  bool written = WriteFrame(file, frame, dac6, cause);
-  if (fclose(file) != 0 && written) {
-    cause = std::string("cannot write: ") + strerror(errno);
-    written = false;
-  }
-  if (written && TakeName(temporary, path)) return true;
-  if (written) cause = std::string("cannot create: ") + strerror(errno);
-  unlink(temporary.c_str());
-  error = path + ": " + cause;
   return false;
 }
 

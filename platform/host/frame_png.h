@@ -37,12 +37,4 @@ Result WriteFrame(Sink sink, void* context, const uint8_t* frame, const uint8_t*
 // memory", "libpng: ...".
 bool WriteFrame(FILE* file, const uint8_t* frame, const uint8_t* dac6, std::string& error);
 
-// To a new file at `path`, never over one that is there: the bytes go to a
-// temporary file beside it, which takes the name once complete and only if
-// nothing has taken it by then. False with `error` set to one clause naming
-// the path and the cause ("shot.png: cannot create: File exists" when the
-// name was taken); nothing is left behind. The file gets the permissions a
-// new file gets, 0666 less the umask.
-bool WriteNewFile(const std::string& path, const uint8_t* frame, const uint8_t* dac6, std::string& error);
-
 }  // namespace mask13::png

@@ -1,12 +1,12 @@
 #include "platform/windows/program.h"
 
-#include <stdlib.h>
 #include <windows.h>
 
-#include "platform/desktop/machine.h"
+#include "platform/cli/command_line.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/signals.h"
 #include "platform/host/host.h"
+#include "platform/signals/signals.h"
 #include "platform/windows/clock.h"
 #include "platform/windows/console.h"
 #include "platform/windows/screenshot.h"
@@ -27,10 +27,10 @@ struct TextConsole final : host::Console {
 // once the window has gone, as the exit text follows the return to text mode.
 TextConsole Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
   QpcClock clock;
-  desktop::Machine machine(clock, window, saver);
+  desktop::FrameLoop loop(clock, window, saver);
   TextConsole console;
-  host::Reset(&machine, &console);
-  machine.Run(desc);
+  host::Reset(&loop, &console);
+  loop.Run(desc);
   window.Close();
   return console;
 }
@@ -44,13 +44,13 @@ int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
   switch (options.action) {
     case desktop::Options::Action::kHelp: return Write(Stream::kOut, desktop::HelpText(desc.name)).empty() ? 0 : 1;
     case desktop::Options::Action::kVersion:
-      return Write(Stream::kOut, desktop::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
+      return Write(Stream::kOut, cli::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
     case desktop::Options::Action::kBadUsage:
       Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + desktop::UsageLine(desc.name) + "\n");
       return 2;
     case desktop::Options::Action::kRun: break;
   }
-  desktop::InstallEndSignals();
+  signals::InstallEndSignals();
   Window window;
   std::string problem;
   if (!window.Open(desc.name, options.shape, problem)) {

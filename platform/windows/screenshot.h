@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 
 namespace mask13::windows {
 

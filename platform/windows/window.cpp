@@ -76,9 +76,9 @@ bool Window::Open(const char* title, const desktop::WindowShape& shape, std::str
   kind_ = Kind::kProgram;
   RECT work = {0, 0, 640, 480};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int k = desktop::InitialScale(work.right - work.left, work.bottom - work.top);
-  const int w = shape.width ? shape.width : desktop::kAspectWidth * k;
-  const int h = shape.height ? shape.height : desktop::kAspectHeight * k;
+  const int k = scaler::InitialScale(work.right - work.left, work.bottom - work.top);
+  const int w = shape.width ? shape.width : scaler::kAspectWidth * k;
+  const int h = shape.height ? shape.height : scaler::kAspectHeight * k;
   const SIZE outer = Outer(w, h, kProgramStyle);
   // Centred in the work area, its title bar on the screen.
   const int x = std::max<int>(work.left, work.left + (work.right - work.left - outer.cx) / 2);
@@ -199,7 +199,7 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
     if (w <= 0 || h <= 0) continue;
     if ((w != pane.w || h != pane.h) && !Resize(pane, w, h)) continue;
     GdiFlush();  // GDI is done with the DIB before the scaler writes it
-    const desktop::Rect drawn =
+    const scaler::Rect drawn =
         pane.scaler.Draw(screen, colour, 0, {pane.pixels, pane.w * 4, pane.w, pane.h}, pane.whole);
     pane.whole = false;
     if (drawn.w == 0 || drawn.h == 0) continue;  // the same picture as before
@@ -294,7 +294,7 @@ LRESULT Window::Handle(Pane& pane, UINT message, WPARAM wp, LPARAM lp) {
     case WM_SIZE: pane.whole = true; return 0;
     case WM_GETMINMAXINFO:
       if (kind_ == Kind::kProgram) {
-        const SIZE least = Outer(desktop::kAspectWidth, desktop::kAspectHeight, kProgramStyle);
+        const SIZE least = Outer(scaler::kAspectWidth, scaler::kAspectHeight, kProgramStyle);
         reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {least.cx, least.cy};
       }
       return 0;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 #include "platform/windows/keys.h"
 
 namespace mask13::windows {
@@ -55,7 +55,7 @@ class Window final : public desktop::Display {
     uint32_t* pixels = nullptr;
     int w = 0, h = 0;
     bool whole = true;  // draw the bars too: the DIB is new, or the window lost what it showed
-    desktop::Scaler scaler;
+    scaler::Scaler scaler;
   };
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);

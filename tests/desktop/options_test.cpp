@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
 #include "platform/desktop/options.h"
 #include "version.h"
 
@@ -59,7 +60,7 @@ TEST(Options, ABadCommandLineSaysWhatIsWrong) {
       {{"--fast"}, "unknown option '--fast'"},
       {{"-f"}, "unknown option '-f'"},
       {{"--Fullscreen"}, "unknown option '--Fullscreen'"},
-      {{"--fullscreen=yes"}, "unknown option '--fullscreen=yes'"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value, not 'yes'"},
       {{"--windows", "960x720"}, "unknown option '--windows'"},
       {{"picture.png"}, "unexpected argument 'picture.png' (the program reads no files)"},
       {{"-"}, "unexpected argument '-' (the program reads no files)"},
@@ -92,7 +93,7 @@ TEST(Options, ABadCommandLineSaysWhatIsWrong) {
 }
 
 TEST(Options, TheTextsNameTheProgramAndTheProjectsVersion) {
-  EXPECT_EQ(VersionLine("envface"), std::string("envface (mask13) ") + MASK13_VERSION);
+  EXPECT_EQ(cli::VersionLine("envface"), std::string("envface (mask13) ") + MASK13_VERSION);
   EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
   const std::string help = HelpText("litface");
   EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n", 0), 0u) << help;
@@ -102,3 +103,47 @@ TEST(Options, TheTextsNameTheProgramAndTheProjectsVersion) {
 
 }  // namespace
 }  // namespace mask13::desktop
+
+namespace mask13::cli {
+namespace {
+
+// The reader itself, on a table of options other than the desktop's: X
+// programs spell theirs with one dash, and a value may follow or be joined.
+TEST(CommandLine, ReadsAnyTableOfOptionsByTheSameRules) {
+  const Option options[] = {{"-root"}, {"-window-id", "a window's number"}, {"--delay", "a time"}};
+  using Ask = CommandLine::Ask;
+  struct Case {
+    std::vector<const char*> args;
+    Ask ask;
+    std::string read;  // each argument read, as option=value or the operand
+    std::string problem;
+  } cases[] = {
+      {{"-root"}, Ask::kRun, " -root=", ""},
+      {{"-window-id", "0x3a00007"}, Ask::kRun, " -window-id=0x3a00007", ""},
+      {{"-window-id=77", "file", "-"}, Ask::kRun, " -window-id=77 file -", ""},
+      {{"--delay", "-5"}, Ask::kRun, " --delay=-5", ""},
+      {{"-root", "-window"}, Ask::kBadUsage, " -root=", "unknown option '-window'"},
+      {{"-root", "-root"}, Ask::kBadUsage, " -root=", "-root given twice"},
+      {{"-root=1"}, Ask::kBadUsage, "", "-root takes no value, not '1'"},
+      {{"x", "-window-id"}, Ask::kBadUsage, " x", "-window-id needs a window's number"},
+      {{"-window-id", "--help"}, Ask::kHelp, "", ""},
+      {{"--bogus", "-h"}, Ask::kHelp, "", ""},
+      {{"--bogus", "--version"}, Ask::kVersion, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = c.args;
+    argv.insert(argv.begin(), "hack");
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const CommandLine line = Read(int(argv.size()), argv.data(), options);
+    std::string read;
+    for (const Argument& a : line.arguments)
+      read += " " + (a.option ? std::string(a.option->name) + "=" + a.value : a.value);
+    EXPECT_EQ(line.ask, c.ask) << what;
+    EXPECT_EQ(read, c.read) << what;
+    EXPECT_EQ(line.problem, c.problem) << what;
+  }
+}
+
+}  // namespace
+}  // namespace mask13::cli

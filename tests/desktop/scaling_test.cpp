@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
-namespace mask13::desktop {
+namespace mask13::scaler {
 namespace {
 
 TEST(Scaling, TheFourByThreeAreaIsCentredWithBarsAround) {
@@ -241,4 +241,4 @@ TEST(Scaling, DacComponentsWidenAsAVgaShowsThem) {
 }
 
 }  // namespace
-}  // namespace mask13::desktop
+}  // namespace mask13::scaler

@@ -18,6 +18,7 @@
 
 #include "engine/frame.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/files/files.h"
 
 namespace mask13::desktop {
 namespace {
@@ -142,6 +143,13 @@ TEST(Screenshot, NamedAfterTheProgramAndTheFrame) {
   EXPECT_EQ(ScreenshotName("depthface", 1234567), "depthface-1234567.png");
 }
 
+using files::TempFile;
+
+int WriteNewFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
+                 TempFile temp) {
+  return files::WriteNewFile(dir, name, bytes.data(), bytes.size(), temp);
+}
+
 // Either way of making the file: it comes whole under its name, with the
 // permissions any new file gets, and nothing else is left in the directory.
 TEST(Screenshot, ANewFileIsWrittenWholeAndNothingElseIsLeft) {
@@ -150,7 +158,7 @@ TEST(Screenshot, ANewFileIsWrittenWholeAndNothingElseIsLeft) {
     const std::string what = temp == TempFile::kUnnamed ? "unnamed" : "named";
     const std::string dir = test::TempDir();
     const mode_t mask = umask(022);
-    EXPECT_EQ(WriteNewFile(dir, "litface-00007.png", bytes, temp), "") << what;
+    EXPECT_EQ(WriteNewFile(dir, "litface-00007.png", bytes, temp), 0) << what;
     umask(mask);
     EXPECT_EQ(Contents(dir + "/litface-00007.png"), bytes) << what;
     struct stat st;
@@ -161,7 +169,7 @@ TEST(Screenshot, ANewFileIsWrittenWholeAndNothingElseIsLeft) {
   }
 }
 
-// A name that is taken stays as it was, whatever it is; one line says why.
+// A name that is taken stays as it was, whatever it is.
 TEST(Screenshot, AnExistingFileIsNeverReplaced) {
   for (TempFile temp : {TempFile::kUnnamed, TempFile::kNamed}) {
     const std::string what = temp == TempFile::kUnnamed ? "unnamed" : "named";
@@ -170,7 +178,7 @@ TEST(Screenshot, AnExistingFileIsNeverReplaced) {
     fs::create_directory(dir + "/envface-00002.png");
     fs::create_symlink("nowhere", dir + "/envface-00003.png");
     for (const char* name : {"envface-00001.png", "envface-00002.png", "envface-00003.png"})
-      EXPECT_EQ(WriteNewFile(dir, name, {1, 2, 3}, temp), "a file of that name exists") << what << " " << name;
+      EXPECT_EQ(WriteNewFile(dir, name, {1, 2, 3}, temp), EEXIST) << what << " " << name;
     EXPECT_EQ(test::ReadFile(dir + "/envface-00001.png"), "mine") << what;
     EXPECT_TRUE(fs::is_directory(dir + "/envface-00002.png")) << what;
     EXPECT_TRUE(fs::is_symlink(dir + "/envface-00003.png")) << what;
@@ -181,7 +189,7 @@ TEST(Screenshot, AnExistingFileIsNeverReplaced) {
 }
 
 // A write that fails on the way (here at the file size limit, as on a full
-// disk) leaves nothing, and says why.
+// disk) leaves nothing, and gives its cause.
 TEST(Screenshot, AFailedWriteLeavesNothing) {
   const std::vector<uint8_t> bytes(100'000, 7);
   for (TempFile temp : {TempFile::kUnnamed, TempFile::kNamed}) {
@@ -193,38 +201,86 @@ TEST(Screenshot, AFailedWriteLeavesNothing) {
     small.rlim_cur = 4096;
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    const std::string problem = WriteNewFile(dir, "depthface-00003.png", bytes, temp);
+    const int error = WriteNewFile(dir, "depthface-00003.png", bytes, temp);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(problem, strerror(EFBIG)) << what;
+    EXPECT_EQ(error, EFBIG) << what;
     EXPECT_EQ(Listing(dir), std::vector<std::string>{}) << what;
     fs::remove_all(dir);
   }
   // A directory that is not there.
   for (TempFile temp : {TempFile::kUnnamed, TempFile::kNamed})
-    EXPECT_EQ(WriteNewFile("/nonexistent-mask13", "a.png", bytes, temp), strerror(ENOENT));
+    EXPECT_EQ(WriteNewFile("/nonexistent-mask13", "a.png", bytes, temp), ENOENT);
 }
 
-// In the working directory, with one line for each frame saved or not.
+// In the working directory, with one line for each frame saved or not. The
+// frame on screen asked for again, as while the effect is paused, is already
+// in its file; a file of that name that the program did not make is kept.
 TEST(Screenshot, TheSaverSaysWhereEachFrameWentOrWhyNot) {
   const std::string dir = test::TempDir();
   const fs::path before = fs::current_path();
   fs::current_path(dir);
+  { std::ofstream(dir + "/litface-00400.png") << "theirs"; }
   std::vector<std::string> lines;
   ScreenshotSaver saver("litface", [&](const std::string& line) { lines.push_back(line); });
   std::vector<uint8_t> screen, dac;
   Fixture(screen, dac);
   saver.Save(361, screen.data(), dac.data());
   saver.Save(361, screen.data(), dac.data());
+  saver.Save(400, screen.data(), dac.data());
   fs::current_path(before);
-  const std::string path = fs::canonical(dir).string() + "/litface-00361.png";
-  EXPECT_EQ(lines, (std::vector<std::string>{"litface: saved frame 361 as " + path,
-                                             "litface: cannot save frame 361 as " + path +
-                                                 ": a file of that name exists"}));
+  const std::string canonical = fs::canonical(dir).string();
+  const std::string path = canonical + "/litface-00361.png";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "litface: saved frame 361 as " + path,
+                       "litface: frame 361 is already saved as " + path,
+                       "litface: cannot save frame 400 as " + canonical + "/litface-00400.png" +
+                           ": a file of that name exists",
+                   }));
   Decoded d;
   ASSERT_TRUE(Decode(Contents(path), d));
   EXPECT_EQ(d.pixels, screen);
+  EXPECT_EQ(test::ReadFile(dir + "/litface-00400.png"), "theirs");
   fs::remove_all(dir);
+}
+
+// A frame saved, its file removed, and the same frame asked for again: it is
+// saved again, not said to be there.
+TEST(Screenshot, AFrameWhoseFileWasRemovedIsSavedAgain) {
+  const std::string dir = test::TempDir();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::vector<std::string> lines;
+  ScreenshotSaver saver("envface", [&](const std::string& line) { lines.push_back(line); });
+  std::vector<uint8_t> screen, dac;
+  Fixture(screen, dac);
+  saver.Save(5, screen.data(), dac.data());
+  fs::remove(dir + "/envface-00005.png");
+  saver.Save(5, screen.data(), dac.data());
+  fs::current_path(before);
+  const std::string path = fs::canonical(dir).string() + "/envface-00005.png";
+  EXPECT_EQ(lines, (std::vector<std::string>{"envface: saved frame 5 as " + path,
+                                             "envface: saved frame 5 as " + path}));
+  EXPECT_TRUE(fs::exists(path));
+  fs::remove_all(dir);
+}
+
+// The working directory removed under the running program: the line says the
+// folder is gone, and names where it was.
+TEST(Screenshot, AWorkingDirectoryThatWasRemovedIsNamedAsGone) {
+  const std::string dir = test::TempDir();
+  const std::string canonical = fs::canonical(dir).string();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::vector<std::string> lines;
+  ScreenshotSaver saver("depthface", [&](const std::string& line) { lines.push_back(line); });
+  fs::remove(dir);
+  std::vector<uint8_t> screen, dac;
+  Fixture(screen, dac);
+  saver.Save(12, screen.data(), dac.data());
+  fs::current_path(before);
+  EXPECT_EQ(lines, (std::vector<std::string>{"depthface: cannot save frame 12 as " + canonical +
+                                             "/depthface-00012.png: the folder is gone"}));
 }
 
 }  // namespace

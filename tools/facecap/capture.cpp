@@ -121,70 +121,76 @@ void GifWriter::Abandon() {
   out_.Abandon();
 }
 
-bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error) try {
-  if (!gif_) {
-    if (!out_.Open(error)) return false;
-    // Entries of equal colour become one: the effect's 255 entries hold 127
-    // colours, and one index per colour keeps LZW's strings the same wherever
-    // the colour recurs. Every pixel keeps its colour exactly.
-    uint8_t wide[768];
-    WidenPalette(dac6, wide);
-    colours_ = 0;
-    for (int i = 0; i < 256; ++i) {
-      int j = 0;
-      while (j < colours_ && memcmp(palette_ + 3 * j, wide + 3 * i, 3) != 0) ++j;
-      if (j == colours_) memcpy(palette_ + 3 * colours_++, wide + 3 * i, 3);
-      index_[i] = uint8_t(j);
-    }
-    pixels_.resize(kFrameBytes);
-    CGIF_Config config = {};
-    config.pGlobalPalette = palette_;
-    config.pWriteFn = Put;
-    config.pContext = this;
-    config.attrFlags = CGIF_ATTR_IS_ANIMATED;
-    config.width = kFrameWidth;
-    config.height = kFrameHeight;
-    // With fewer than 256 colours, the index after the last is free: cgif marks
-    // the pixels that equal the frame before with it, and they stay as they were.
-    config.numGlobalPaletteEntries = uint16_t(colours_);
-    config.numLoops = CGIF_INFINITE_LOOP;
-    if (CgifHasRoom()) gif_ = cgif_newgif(&config);
-    if (!gif_) return Failed(CGIF_EALLOC, error);
+bool GifWriter::Begin(const uint8_t* dac6, std::string& error) {
+  if (!out_.Open(error)) return false;
+  // Entries of equal colour become one: the effect's 255 entries hold 127
+  // colours, and one index per colour keeps LZW's strings the same wherever
+  // the colour recurs. Every pixel keeps its colour exactly.
+  uint8_t wide[768];
+  WidenPalette(dac6, wide);
+  colours_ = 0;
+  for (int i = 0; i < 256; ++i) {
+    int j = 0;
+    while (j < colours_ && memcmp(palette_ + 3 * j, wide + 3 * i, 3) != 0) ++j;
+    if (j == colours_) memcpy(palette_ + 3 * colours_++, wide + 3 * i, 3);
+    index_[i] = uint8_t(j);
   }
+  pixels_.resize(kFrameBytes);
+  CGIF_Config config = {};
+  config.pGlobalPalette = palette_;
+  config.pWriteFn = Put;
+  config.pContext = this;
+  config.attrFlags = CGIF_ATTR_IS_ANIMATED;
+  config.width = kFrameWidth;
+  config.height = kFrameHeight;
+  // With fewer than 256 colours, the index after the last is free: cgif marks
+  // the pixels that equal the frame before with it, and they stay as they were.
+  config.numGlobalPaletteEntries = uint16_t(colours_);
+  config.numLoops = CGIF_INFINITE_LOOP;
+  if (CgifHasRoom()) gif_ = cgif_newgif(&config);
+  return gif_ || Failed(CGIF_EALLOC, error);
+}
+
+void GifWriter::CodeChanges() {
+  // A pixel equal to the frame before may be stored either way, as its
+  // index or as transparent: it keeps its index where that goes on with
+  // the pixel stored before it or joins a changed pixel of the same colour
+  // after it, so LZW meets longer runs. Outside the window of changed
+  // pixels everything is transparent, so the window cgif finds is exactly
+  // that window.
+  const uint8_t clear = uint8_t(colours_);
+  coded_.assign(kFrameBytes, clear);
+  int top = kFrameHeight, bottom = -1, left = kFrameWidth, right = -1;
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kFrameWidth; ++x)
+      if (pixels_[y * kFrameWidth + x] != shown_[y * kFrameWidth + x]) {
+        if (y < top) top = y;
+        bottom = y;
+        if (x < left) left = x;
+        if (x > right) right = x;
+      }
+  uint8_t last = clear;  // what was stored for the pixel before
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const int p = y * kFrameWidth + x;
+      const uint8_t colour = pixels_[p];
+      const bool changed = colour != shown_[p];
+      const bool nextJoins = x < right && pixels_[p + 1] == colour && pixels_[p + 1] != shown_[p + 1];
+      last = coded_[p] = changed || last == colour || nextJoins ? colour : clear;
+    }
+}
+
+bool GifWriter::Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error) try {
+  if (!gif_ && !Begin(dac6, error)) return false;
   for (int p = 0; p < kFrameBytes; ++p) pixels_[p] = index_[frame[p]];
   CGIF_FrameConfig fc = {};
   fc.pImageData = pixels_.data();
   fc.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
   if (colours_ < 256 && !shown_.empty()) {  // the first frame is stored whole
-    // A pixel equal to the frame before may be stored either way, as its
-    // index or as transparent: it keeps its index where that goes on with
-    // the pixel stored before it or joins a changed pixel of the same colour
-    // after it, so LZW meets longer runs. Outside the window of changed
-    // pixels everything is transparent, so the window cgif finds is exactly
-    // that window.
-    const uint8_t clear = uint8_t(colours_);
-    coded_.assign(kFrameBytes, clear);
-    int top = kFrameHeight, bottom = -1, left = kFrameWidth, right = -1;
-    for (int y = 0; y < kFrameHeight; ++y)
-      for (int x = 0; x < kFrameWidth; ++x)
-        if (pixels_[y * kFrameWidth + x] != shown_[y * kFrameWidth + x]) {
-          if (y < top) top = y;
-          bottom = y;
-          if (x < left) left = x;
-          if (x > right) right = x;
-        }
-    uint8_t last = clear;  // what was stored for the pixel before
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) {
-        const int p = y * kFrameWidth + x;
-        const uint8_t colour = pixels_[p];
-        const bool changed = colour != shown_[p];
-        const bool nextJoins = x < right && pixels_[p + 1] == colour && pixels_[p + 1] != shown_[p + 1];
-        last = coded_[p] = changed || last == colour || nextJoins ? colour : clear;
-      }
+    CodeChanges();
     fc.pImageData = coded_.data();
     fc.attrFlags = CGIF_FRAME_ATTR_HAS_SET_TRANS;
-    fc.transIndex = clear;
+    fc.transIndex = uint8_t(colours_);
   }
   shown_ = pixels_;
   fc.delay = delay;

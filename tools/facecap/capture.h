@@ -47,6 +47,11 @@ class GifWriter {
 
  private:
   static int Put(void* self, const uint8_t* data, size_t size);  // cgif's writes
+  // At the first frame: the output opened, the palette fixed, cgif started.
+  bool Begin(const uint8_t* dac6, std::string& error);
+  // coded_: pixels_ against shown_, the unchanged ones transparent where
+  // that does not break a run.
+  void CodeChanges();
   bool Failed(int result, std::string& error);
   void Abandon();
   Output out_;

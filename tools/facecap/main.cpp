@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
+#include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "programs/programs.h"
 #include "tools/facecap/capture.h"
-#include "version.h"
 
 using namespace mask13;
 
@@ -83,65 +84,48 @@ const ProgramDesc* NamedProgram(int argc, char** argv) {
   return nullptr;
 }
 
-// -1 when the arguments are good; otherwise the exit status, the message given.
-int Parse(int argc, char** argv, Options& o) {
-  // --help and --version answer wherever they stand, before anything is checked.
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) return Say(kUsage);
-  for (int i = 1; i < argc; ++i)
-    if (!strcmp(argv[i], "--version")) return Say("facecap (mask13) " MASK13_VERSION "\n");
+const cli::Option kOptions[] = {
+    {"--frames", "a whole number from 1 to 100000000"},
+    {"--start", "a whole number from 0 to 100000000"},
+    {"--hashes"},
+    {"--png", "a directory"},
+    {"--gif", "a path or -"},
+    {"--rgb", "a path or -"},
+};
 
-  std::vector<std::string> seen;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.empty() || arg[0] != '-') {
-      if (o.program) return Usage("unexpected argument '" + arg + "' (the program is " + o.program->name + ")");
-      o.program = FindProgram(arg.c_str());
-      if (!o.program) return Usage("unknown program '" + arg + "'");
-      continue;
-    }
-    // --option=VALUE is --option VALUE, its value plainly meant as one.
-    const size_t equals = arg.find('=');
-    const bool joined = equals != std::string::npos;
-    std::string joinedValue;
-    if (joined) {
-      joinedValue = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    const bool known = arg == "--hashes" || arg == "--frames" || arg == "--start" || arg == "--png" ||
-                       arg == "--gif" || arg == "--rgb";
-    if (!known) return Usage("unknown argument '" + std::string(argv[i]) + "'");
-    for (const std::string& s : seen)
-      if (s == arg) return Usage(arg + " given twice");
-    seen.push_back(arg);
-    if (arg == "--hashes") {
-      if (joined) return Usage("--hashes takes no value, not '" + joinedValue + "'");
-      o.hashes = true;
-      continue;
-    }
-    const char* value = joined ? joinedValue.c_str() : i + 1 < argc ? argv[++i] : nullptr;
-    if (arg == "--frames" || arg == "--start") {
-      const bool frames = arg == "--frames";
-      const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
-      const std::string range = std::to_string(min) + " to " + std::to_string(max);
-      if (!value) return Usage(arg + " needs a whole number from " + range);
-      if (!ParseCount(value, min, max, frames ? o.frames : o.start))
-        return Usage(arg + " needs a whole number from " + range + ", not '" + value + "'");
-      continue;
-    }
-    const bool png = arg == "--png";
-    if (!value || !*value) return Usage(arg + (png ? " needs a directory" : " needs a path or -"));
-    const std::string path = value;
-    if (png && path == "-")
-      return Usage("--png needs a directory, not - (standard output is no directory; for one named -, write ./-)");
-    // A value that looks like an option is one that lost its own value.
-    if (!joined && path[0] == '-' && path != "-")
-      return Usage(arg + " needs a path, not '" + path + "' (for a file of that name, write ./" + path + ")");
-    (png ? o.pngDir : arg == "--gif" ? o.gifPath : o.rgbPath) = path;
+// The program an operand names; "" when it is good, otherwise why not.
+std::string TakeProgram(const std::string& name, Options& o) {
+  if (o.program) return "unexpected argument '" + name + "' (the program is " + o.program->name + ")";
+  o.program = FindProgram(name.c_str());
+  return o.program ? "" : "unknown program '" + name + "'";
+}
+
+// An option's value into the options; "" when it is good, otherwise why not.
+std::string TakeValue(const cli::Argument& a, Options& o) {
+  const std::string name = a.option->name, &value = a.value;
+  if (name == "--hashes") {
+    o.hashes = true;
+    return "";
   }
-  if (!o.program) return Usage("no program named");
-  if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
+  if (name == "--frames" || name == "--start") {
+    const bool frames = name == "--frames";
+    const long long min = frames ? 1 : 0, max = frames ? kMaxFrames : kMaxStart;
+    if (ParseCount(value.c_str(), min, max, frames ? o.frames : o.start)) return "";
+    return name + " needs " + a.option->needs + ", not '" + value + "'";
+  }
+  if (value.empty()) return name + " needs " + a.option->needs;
+  const bool png = name == "--png";
+  if (png && value == "-")
+    return "--png needs a directory, not - (standard output is no directory; for one named -, write ./-)";
+  // A value that looks like an option is one that lost its own value.
+  if (!a.joined && value[0] == '-' && value != "-")
+    return name + " needs a path, not '" + value + "' (for a file of that name, write ./" + value + ")";
+  (png ? o.pngDir : name == "--gif" ? o.gifPath : o.rgbPath) = value;
+  return "";
+}
 
+// "" when no two outputs write to one place, otherwise which two do.
+std::string OutputsApart(const Options& o) {
   std::vector<Named> named;
   if (o.hashes) named.push_back({"--hashes", "-"});
   if (!o.pngDir.empty()) named.push_back({"--png " + o.pngDir, o.pngDir});
@@ -150,85 +134,106 @@ int Parse(int argc, char** argv, Options& o) {
   for (size_t a = 0; a < named.size(); ++a)
     for (size_t b = a + 1; b < named.size(); ++b) {
       const Named &x = named[a], &y = named[b];
-      if (x.path == "-" && y.path == "-")
-        return Usage(x.option + " and " + y.option + " both write to standard output");
+      if (x.path == "-" && y.path == "-") return x.option + " and " + y.option + " both write to standard output";
       if (x.path == y.path || capture::SameFile(x.path, y.path))
-        return Usage(x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
-                     " write to the same file");
+        return x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
+               " write to the same file";
     }
-  return -1;
+  return "";
 }
 
-// Standard input, output and error that were closed stay unusable, but their
-// numbers are taken, so that no output file is opened under them and written
-// as though it were one of them.
-void HoldStandardNumbers() {
-  for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      const int held = open("/dev/null", O_RDONLY);
-      if (held >= 0 && held != fd) close(held);
-    }
+// -1 when the arguments are good; otherwise the exit status, the message given.
+int Parse(int argc, char** argv, Options& o) {
+  const cli::CommandLine line = cli::Read(argc, argv, kOptions);
+  if (line.ask == cli::CommandLine::Ask::kHelp) return Say(kUsage);
+  if (line.ask == cli::CommandLine::Ask::kVersion) return Say((cli::VersionLine("facecap") + "\n").c_str());
+  for (const cli::Argument& a : line.arguments) {
+    const std::string problem = a.option ? TakeValue(a, o) : TakeProgram(a.value, o);
+    if (!problem.empty()) return Usage(problem);
+  }
+  if (line.ask == cli::CommandLine::Ask::kBadUsage) return Usage(line.problem);
+  if (!o.program) return Usage("no program named");
+  if (!o.hashes && o.pngDir.empty() && o.gifPath.empty() && o.rgbPath.empty()) o.hashes = true;
+  const std::string clash = OutputsApart(o);
+  return clash.empty() ? -1 : Usage(clash);
 }
+
+// The directory for --png, made if it is not there: "" once it is there,
+// otherwise why not.
+std::string MakePngDirectory(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return dir + ": cannot create directory: " + strerror(errno);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir + ": not a directory";
+  return "";
+}
+
+// The outputs that the options name, each frame written to every one.
+class Outputs {
+ public:
+  explicit Outputs(const Options& o)
+      : o_(o), hashes_("-"), rgb_(o.rgbPath), gif_(o.gifPath), rgbFrame_(o.rgbPath.empty() ? 0 : kFrameBytes * 3) {
+    // PNG names sort in frame order: as many digits as the last frame's
+    // number has, at least 4.
+    const long long last = o.start + o.frames - 1;
+    for (long long limit = 10000; last >= limit; limit *= 10) ++digits_;
+  }
+
+  // The streams, before the first frame; the GIF opens with its first.
+  bool Open(std::string& error) {
+    return (!o_.hashes || hashes_.Open(error)) && (o_.rgbPath.empty() || rgb_.Open(error));
+  }
+
+  // Frame n, the j-th written.
+  bool Write(long long n, long long j, const uint8_t* screen, const uint8_t* dac, std::string& error) {
+    if (o_.hashes) {
+      line_ = std::to_string(n) + " " + capture::Sha256Hex(screen, kFrameBytes) + "\n";
+      if (!hashes_.Write(line_.data(), line_.size(), error)) return false;
+    }
+    if (!o_.pngDir.empty()) {
+      char name[64];
+      snprintf(name, sizeof name, "/%s_%0*lld.png", o_.program->name, digits_, n);
+      pngPath_ = o_.pngDir + name;
+      if (!capture::WritePng(pngPath_, screen, dac, error)) return false;
+    }
+    if (!o_.gifPath.empty() && j % 2 == 0 && !gif_.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
+      return false;
+    if (!o_.rgbPath.empty()) {
+      capture::ToRgb(screen, dac, rgbFrame_.data());
+      if (!rgb_.Write(rgbFrame_.data(), rgbFrame_.size(), error)) return false;
+    }
+    return true;
+  }
+
+  // Every file complete under its name.
+  bool Finish(std::string& error) {
+    return (o_.gifPath.empty() || gif_.Finish(error)) && (o_.rgbPath.empty() || rgb_.Finish(error));
+  }
+
+ private:
+  const Options& o_;
+  capture::Output hashes_, rgb_;
+  capture::GifWriter gif_;
+  int digits_ = 4;
+  std::vector<uint8_t> rgbFrame_;
+  std::string line_, pngPath_;
+};
 
 int Capture(const Options& o) {
-  const ProgramDesc& program = *o.program;
-  std::string error;
-  if (!o.pngDir.empty()) {
-    if (mkdir(o.pngDir.c_str(), 0777) != 0 && errno != EEXIST) {
-      fprintf(stderr, "facecap: %s: cannot create directory: %s\n", o.pngDir.c_str(), strerror(errno));
-      return 1;
-    }
-    struct stat st;
-    if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      fprintf(stderr, "facecap: %s: not a directory\n", o.pngDir.c_str());
-      return 1;
-    }
-  }
-  capture::Output hashes("-");
-  capture::Output rgb(o.rgbPath);
-  if ((o.hashes && !hashes.Open(error)) || (!o.rgbPath.empty() && !rgb.Open(error))) {
-    fprintf(stderr, "facecap: %s\n", error.c_str());
-    return 1;
-  }
-  capture::GifWriter gif(o.gifPath);
-
-  // PNG names sort in frame order: as many digits as the last frame's number has, at least 4.
-  const long long last = o.start + o.frames - 1;
-  int digits = 4;
-  for (long long limit = 10000; last >= limit; limit *= 10) ++digits;
+  std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir);
+  Outputs outputs(o);
+  if (error.empty()) outputs.Open(error);
   // Every record and block that a frame reads is back where start-up left it
   // after each whole cycle of the angles, so a far start runs only the frames
   // after the last whole cycle before it.
   const long long skipped = o.start % kCycleFrames;
-  std::vector<uint8_t> rgbFrame(o.rgbPath.empty() ? 0 : kFrameBytes * 3);
-  std::string line, pngPath;
   const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
-    if (k < skipped) return true;
-    const long long j = k - skipped;  // the j-th frame written
-    const long long n = o.start + j;  // its number
-    if (o.hashes) {
-      line = std::to_string(n) + " " + capture::Sha256Hex(screen, kFrameBytes) + "\n";
-      if (!hashes.Write(line.data(), line.size(), error)) return false;
-    }
-    if (!o.pngDir.empty()) {
-      char name[64];
-      snprintf(name, sizeof name, "/%s_%0*lld.png", program.name, digits, n);
-      pngPath = o.pngDir + name;
-      if (!capture::WritePng(pngPath, screen, dac, error)) return false;
-    }
-    if (!o.gifPath.empty() && j % 2 == 0 && !gif.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
-      return false;
-    if (!o.rgbPath.empty()) {
-      capture::ToRgb(screen, dac, rgbFrame.data());
-      if (!rgb.Write(rgbFrame.data(), rgbFrame.size(), error)) return false;
-    }
-    return true;
+    return k < skipped || outputs.Write(o.start + (k - skipped), k - skipped, screen, dac, error);
   };
-  const headless::RunResult run = headless::Run(program, int(skipped + o.frames), sink);
-  if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
-
-  if (error.empty() && !o.gifPath.empty()) gif.Finish(error);
-  if (error.empty() && !o.rgbPath.empty()) rgb.Finish(error);
+  if (error.empty()) {
+    const headless::RunResult run = headless::Run(*o.program, int(skipped + o.frames), sink);
+    if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
+  }
+  if (error.empty()) outputs.Finish(error);
   if (!error.empty()) {
     fprintf(stderr, "facecap: %s\n", error.c_str());
     return 1;
@@ -263,7 +268,9 @@ int main(int argc, char** argv) {
     Options options;
     const int refused = Parse(argc, argv, options);
     if (refused >= 0) return refused;
-    HoldStandardNumbers();
+    // Closed standard descriptors stay unusable, and no output file is
+    // opened under their numbers and written as though it were one of them.
+    files::HoldStandardDescriptors();
     capture::RemoveTemporariesOnSignals();
     return Capture(options);
   } catch (const std::bad_alloc&) {

@@ -1,10 +1,11 @@
 // The end signals on Windows: Ctrl+C, Ctrl+Break and the closing of the
-// console the program is attached to end the effect as a keystroke does.
-#include "platform/desktop/signals.h"
+// console the program is attached to end the effect as a keystroke does
+// (Windows has no SIGHUP, and its SIGINT is this console event).
+#include "platform/signals/signals.h"
 
 #include <windows.h>
 
-namespace mask13::desktop {
+namespace mask13::signals {
 namespace {
 
 volatile LONG signalled = 0;
@@ -20,4 +21,4 @@ void InstallEndSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool EndSignalled() { return InterlockedCompareExchange(&signalled, 0, 0) != 0; }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::signals

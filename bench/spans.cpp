@@ -1,4 +1,4 @@
-#include "bench/machine.h"
+#include "bench/spans.h"
 
 #include <string.h>
 

@@ -1,5 +1,6 @@
-// The desktop's PC: the retrace from the host clock, the window as its
-// display and keyboard, and the loop that steps the program frame by frame.
+// The desktop's frame loop: the loop that steps the program frame by frame,
+// and the PC's edge it sees meanwhile: the retrace from the host clock, and
+// the window as its display and keyboard.
 #pragma once
 #include <stdint.h>
 
@@ -16,7 +17,7 @@ struct Input : KeyInput {
   bool closeRequested = false;
 };
 
-// What the desktop's PC needs of its window; the tests stand in for it.
+// What the frame loop needs of its window; the tests stand in for it.
 struct Display {
   virtual ~Display() = default;
   // At each mode switch: mode 13h shows the window, text mode hides it.
@@ -37,9 +38,11 @@ struct FrameSaver {
   virtual void Save(int64_t frame, const uint8_t* screen, const uint8_t* dac) = 0;
 };
 
-class Machine final : public host::Backend {
+// The program's run on the desktop, and the desktop's side of the PC it runs
+// on: the retrace bit, the keyboard flag and the video mode.
+class FrameLoop final : public host::Backend {
  public:
-  Machine(Clock& clock, Display& display, FrameSaver* saver = nullptr)
+  FrameLoop(Clock& clock, Display& display, FrameSaver* saver = nullptr)
       : retrace_(clock), display_(display), saver_(saver) {}
 
   // The whole run on one thread: the start-up, then frames one after another,

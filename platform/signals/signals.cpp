@@ -1,11 +1,11 @@
-#include "platform/desktop/signals.h"
+#include "platform/signals/signals.h"
 
 #include <signal.h>
 #include <time.h>
 
 #include <initializer_list>
 
-namespace mask13::desktop {
+namespace mask13::signals {
 namespace {
 
 volatile sig_atomic_t signalled = 0;
@@ -47,4 +47,4 @@ void InstallEndSignals() {
 
 bool EndSignalled() { return signalled != 0; }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::signals

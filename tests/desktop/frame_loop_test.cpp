@@ -1,4 +1,4 @@
-// The desktop's PC running the real programs on a fake clock: their pace,
+// The frame loop running the real programs on a fake clock: their pace,
 // the frames presented, and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/machine.h"
-#include "platform/desktop/signals.h"
+#include "platform/desktop/frame_loop.h"
 #include "platform/headless/headless.h"
+#include "platform/signals/signals.h"
 #include "programs/programs.h"
 #include "tests/desktop/fake_clock.h"
 #include "tools/facecap/capture.h"
@@ -67,10 +67,10 @@ struct Desk {
   FakeDisplay display{clock};
   TextConsole console;
   FakeSaver saver;
-  Machine machine{clock, display, &saver};
+  FrameLoop loop{clock, display, &saver};
   void Run(const ProgramDesc& desc) {
-    host::Reset(&machine, &console);
-    machine.Run(desc);
+    host::Reset(&loop, &console);
+    loop.Run(desc);
   }
 };
 
@@ -91,7 +91,7 @@ constexpr int64_t kSlack = 64;  // nanoseconds of clock readings between two pre
 
 // Each program presents the frames that facecap makes, in order, one per
 // retrace of the clock: 700.86 in ten seconds, each one period after the last.
-TEST(DesktopMachine, EveryFrameIsPresentedOnceAtTheModeRefresh) {
+TEST(FrameLoop, EveryFrameIsPresentedOnceAtTheModeRefresh) {
   for (const ProgramDesc* program : kPrograms) {
     const ProgramDesc& desc = *program;
     Desk desk;
@@ -122,7 +122,7 @@ TEST(DesktopMachine, EveryFrameIsPresentedOnceAtTheModeRefresh) {
 // A present that holds the loop past the next retrace (a display that makes
 // the program wait, a host under load) costs frames: the next frame takes
 // the next retrace on the clock's grid, and none is run early to catch up.
-TEST(DesktopMachine, LateFramesAreDroppedNeverHurried) {
+TEST(FrameLoop, LateFramesAreDroppedNeverHurried) {
   struct Case {
     const char* name;
     int64_t presentTakes;
@@ -159,7 +159,7 @@ TEST(DesktopMachine, LateFramesAreDroppedNeverHurried) {
 
 // Whatever ends the effect, it ends at the key test where it is first seen:
 // that frame is drawn and presented, then the shut-down runs.
-TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
+TEST(FrameLoop, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
   struct Case {
     const char* name;
     int atFrame;
@@ -182,7 +182,7 @@ TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
     ASSERT_EQ(desk.display.Frames(), frames) << c.name;
     for (int k = 0; k < frames; ++k) EXPECT_EQ(desk.display.presented[size_t(k + 1)], expected[size_t(k)]) << c.name;
     EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false})) << c.name;
-    EXPECT_EQ(desk.machine.input().keystrokes, 0) << c.name << ": the keyboard buffer is emptied";
+    EXPECT_EQ(desk.loop.input().keystrokes, 0) << c.name << ": the keyboard buffer is emptied";
     EXPECT_EQ(desk.console.out, exitText) << c.name;
     EXPECT_EQ(host::ExitStatus(), 0) << c.name;
   }
@@ -192,11 +192,11 @@ TEST(DesktopMachine, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
 // and is presented again while the run waits, no frame is run, and the
 // frames after the pause are the next ones of the cycle, paced from the
 // first retrace after it. A frame saved during the pause is the one held.
-TEST(DesktopMachine, PauseHoldsTheFrameOnScreenAndTheRunGoesOnWhereItStopped) {
+TEST(FrameLoop, PauseHoldsTheFrameOnScreenAndTheRunGoesOnWhereItStopped) {
   Desk desk;
   int64_t resumedAt = 0;
   desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
-    const int64_t run = desk.machine.frames();
+    const int64_t run = desk.loop.frames();
     if (run == 4 && d.waits == 0) input.paused = true;  // after frame 3
     if (d.waits == 5) input.screenshots = 1;
     if (d.waits == 20 && input.paused) {
@@ -224,14 +224,14 @@ TEST(DesktopMachine, PauseHoldsTheFrameOnScreenAndTheRunGoesOnWhereItStopped) {
 }
 
 // Closing the window or an end signal ends a paused run, as it ends any.
-TEST(DesktopMachine, AClosedWindowEndsAPausedRun) {
+TEST(FrameLoop, AClosedWindowEndsAPausedRun) {
   Desk desk;
   desk.display.onPoll = [&](FakeDisplay& d, Input& input) {
-    if (desk.machine.frames() == 2 && d.waits == 0) input.paused = true;
+    if (desk.loop.frames() == 2 && d.waits == 0) input.paused = true;
     if (d.waits == 3) input.closeRequested = true;
   };
   desk.Run(Litface());
-  EXPECT_EQ(desk.machine.frames(), 2);
+  EXPECT_EQ(desk.loop.frames(), 2);
   EXPECT_EQ(desk.display.Frames(), 2 + 3);  // frame 1 presented again after each wait
   EXPECT_EQ(desk.display.waits, 3);
   EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false}));
@@ -243,10 +243,10 @@ TEST(DesktopMachine, AClosedWindowEndsAPausedRun) {
 // F12 saves the frame on screen, by its number in the run: frame k shows
 // what facecap's frame k mod 360 shows. Asked several times before a key
 // test, it is saved once.
-TEST(DesktopMachine, ASavedFrameIsTheOneOnScreen) {
+TEST(FrameLoop, ASavedFrameIsTheOneOnScreen) {
   Desk desk;
   desk.display.onPoll = [&](FakeDisplay&, Input& input) {
-    const int64_t run = desk.machine.frames();
+    const int64_t run = desk.loop.frames();
     if (run == 1) input.screenshots = 1;
     if (run == 6) input.screenshots = 3;
     if (run == 363) input.screenshots = 1;
@@ -262,7 +262,7 @@ TEST(DesktopMachine, ASavedFrameIsTheOneOnScreen) {
 // come and in whatever order; only a second SIGINT a moment after the first
 // ends the process as SIGINT would. Each case runs in a child process: the
 // first signal comes during frame 3, the second with it or after the run.
-TEST(DesktopMachineDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAtOnce) {
+TEST(FrameLoopDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* name;
@@ -282,19 +282,19 @@ TEST(DesktopMachineDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAt
   };
   for (const Case& c : cases) {
     auto run = [&] {
-      InstallEndSignals();
+      signals::InstallEndSignals();
       std::string exitText;
       HeadlessHashes(Litface(), 1, &exitText);
       Desk desk;
       desk.display.onPoll = [&](FakeDisplay& d, Input&) {
-        if (d.Frames() != 3 || EndSignalled()) return;
+        if (d.Frames() != 3 || signals::EndSignalled()) return;
         raise(c.first);
         if (c.together) raise(c.second);
       };
       desk.Run(Litface());
       if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
       if (!c.together) {
-        usleep(useconds_t(kSecondInterruptNs / 1000 * 3));
+        usleep(useconds_t(signals::kSecondInterruptNs / 1000 * 3));
         raise(c.second);
       }
       _exit(0);

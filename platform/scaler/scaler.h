@@ -8,7 +8,7 @@
 
 #include "engine/frame.h"
 
-namespace mask13::desktop {
+namespace mask13::scaler {
 
 // A VGA monitor draws the 200 lines over the height that 240 square-pixel
 // lines would fill: the picture is 4:3 and its pixels are 1.2 times taller
@@ -75,7 +75,19 @@ class Scaler {
   const Rect& picture() const { return picture_; }
 
  private:
+  static uint32_t* Row(const Target& target, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + int64_t(y) * target.pitch);
+  }
+  // The maps for a target of w x h.
   void Prepare(int w, int h);
+  // The frame rows and columns that changed since the last draw, as
+  // [y0, y1] x [x0, x1]; false when none did.
+  bool ChangedArea(const uint8_t* screen, int& x0, int& x1, int& y0, int& y1) const;
+  // The black around the picture.
+  void DrawBars(uint32_t black, const Target& target) const;
+  // Output columns [ox0, ox1) of the picture's rows [oy0, oy1).
+  void DrawPicture(const uint8_t* screen, const Target& target, int ox0, int ox1, int oy0, int oy1);
+  // Frame row `row` through the palette into output columns [x0, x1).
   void ScaleRow(const uint8_t* screen, int row, int x0, int x1, uint32_t* out) const;
 
   int w_ = -1, h_ = -1;  // the target size the maps are for
@@ -90,4 +102,4 @@ class Scaler {
   const uint32_t* colour_ = nullptr;
 };
 
-}  // namespace mask13::desktop
+}  // namespace mask13::scaler

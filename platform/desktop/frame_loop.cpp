@@ -1,7 +1,7 @@
-#include "platform/desktop/machine.h"
+#include "platform/desktop/frame_loop.h"
 
 #include "engine/platform.h"
-#include "platform/desktop/signals.h"
+#include "platform/signals/signals.h"
 
 namespace mask13::desktop {
 
@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t kPausedWaitNs = 50'000'000;  // how often a paused run looks at the end signals
 }  // namespace
 
-void Machine::Run(const ProgramDesc& desc) {
+void FrameLoop::Run(const ProgramDesc& desc) {
   frames_ = 0;
   if (!StartProgram(desc)) return;
   // The key test comes after the frame is presented, so at least one whole
@@ -29,21 +29,23 @@ void Machine::Run(const ProgramDesc& desc) {
   EndProgram(desc);
 }
 
-void Machine::SetVideoMode(uint8_t mode) {
+void FrameLoop::SetVideoMode(uint8_t mode) {
   display_.Show(mode == kMode13h);
   // The switch to mode 13h shows the cleared screen until the first frame.
   if (mode == kMode13h) display_.Present(host::Screen(), host::Dac());
 }
 
-bool Machine::KeyWaiting() {
+bool FrameLoop::KeyWaiting() {
   display_.Poll(input_);
   SaveFrames();
   return Ending();
 }
 
-bool Machine::Ending() const { return input_.keystrokes > 0 || input_.closeRequested || EndSignalled(); }
+bool FrameLoop::Ending() const {
+  return input_.keystrokes > 0 || input_.closeRequested || signals::EndSignalled();
+}
 
-void Machine::SaveFrames() {
+void FrameLoop::SaveFrames() {
   // However often the key was pressed, the frame on screen is saved once.
   if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, host::Screen(), host::Dac());
   input_.screenshots = 0;

@@ -8,7 +8,7 @@
 #pragma once
 #include <stdint.h>
 
-namespace mask13::desktop {
+namespace mask13::signals {
 
 inline constexpr int64_t kSecondInterruptNs = 100'000'000;  // a tenth of a second
 
@@ -16,4 +16,4 @@ void InstallEndSignals();
 // Whether one of them has arrived since start.
 bool EndSignalled();
 
-}  // namespace mask13::desktop
+}  // namespace mask13::signals

@@ -1,10 +1,10 @@
-#include "platform/desktop/scaling.h"
+#include "platform/scaler/scaler.h"
 
 #include <string.h>
 
 #include <algorithm>
 
-namespace mask13::desktop {
+namespace mask13::scaler {
 
 Rect Fit(int outW, int outH) {
   outW = std::max(outW, 1);
@@ -115,53 +115,42 @@ void Scaler::ScaleRow(const uint8_t* screen, int row, int x0, int x1, uint32_t* 
   }
 }
 
-Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black, const Target& target,
-                  bool whole) {
-  const bool resized = target.w != w_ || target.h != h_;
-  Prepare(target.w, target.h);
+bool Scaler::ChangedArea(const uint8_t* screen, int& x0, int& x1, int& y0, int& y1) const {
+  auto rowChanged = [&](int y) {
+    return memcmp(screen + y * kFrameWidth, lastScreen_ + y * kFrameWidth, kFrameWidth) != 0;
+  };
+  y0 = 0;
+  y1 = kFrameHeight - 1;
+  while (y0 < kFrameHeight && !rowChanged(y0)) ++y0;
+  if (y0 == kFrameHeight) return false;
+  while (!rowChanged(y1)) --y1;
+  x0 = kFrameWidth;
+  x1 = -1;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t *now = screen + y * kFrameWidth, *was = lastScreen_ + y * kFrameWidth;
+    int a = 0, b = kFrameWidth - 1;
+    while (a < x0 && now[a] == was[a]) ++a;
+    while (b > x1 && now[b] == was[b]) --b;
+    x0 = std::min(x0, a);
+    x1 = std::max(x1, b);
+  }
+  return true;
+}
+
+void Scaler::DrawBars(uint32_t black, const Target& target) const {
   const Rect& p = picture_;
-  whole = whole || resized || memcmp(colour, lastColour_, sizeof lastColour_) != 0;
-  // The frame rows and columns that changed: [y0, y1] x [x0, x1].
-  int y0 = 0, y1 = kFrameHeight - 1, x0 = 0, x1 = kFrameWidth - 1;
-  if (!whole) {
-    auto rowChanged = [&](int y) {
-      return memcmp(screen + y * kFrameWidth, lastScreen_ + y * kFrameWidth, kFrameWidth) != 0;
-    };
-    while (y0 < kFrameHeight && !rowChanged(y0)) ++y0;
-    if (y0 == kFrameHeight) return {p.x, p.y, 0, 0};
-    while (!rowChanged(y1)) --y1;
-    x0 = kFrameWidth;
-    x1 = -1;
-    for (int y = y0; y <= y1; ++y) {
-      const uint8_t *now = screen + y * kFrameWidth, *was = lastScreen_ + y * kFrameWidth;
-      int a = 0, b = kFrameWidth - 1;
-      while (a < x0 && now[a] == was[a]) ++a;
-      while (b > x1 && now[b] == was[b]) --b;
-      x0 = std::min(x0, a);
-      x1 = std::max(x1, b);
+  for (int y = 0; y < target.h; ++y) {
+    uint32_t* r = Row(target, y);
+    if (y < p.y || y >= p.y + p.h) {
+      std::fill(r, r + target.w, black);
+    } else {
+      std::fill(r, r + p.x, black);
+      std::fill(r + p.x + p.w, r + target.w, black);
     }
   }
-  memcpy(lastScreen_, screen, sizeof lastScreen_);
-  memcpy(lastColour_, colour, sizeof lastColour_);
-  colour_ = colour;
+}
 
-  auto row = [&](int y) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + int64_t(y) * target.pitch);
-  };
-  if (whole)
-    for (int y = 0; y < target.h; ++y) {
-      uint32_t* r = row(y);
-      if (y < p.y || y >= p.y + p.h) {
-        std::fill(r, r + target.w, black);
-      } else {
-        std::fill(r, r + p.x, black);
-        std::fill(r + p.x + p.w, r + target.w, black);
-      }
-    }
-  // The output pixels that show the changed frame pixels.
-  const int ox0 = firstColumn_[size_t(x0)], ox1 = lastColumn_[size_t(x1)] + 1;
-  const int oy0 = firstRow_[size_t(y0)], oy1 = lastRow_[size_t(y1)] + 1;
-  if (ox1 <= ox0 || oy1 <= oy0) return {p.x, p.y, 0, 0};  // only frame pixels that show nowhere changed
+void Scaler::DrawPicture(const uint8_t* screen, const Target& target, int ox0, int ox1, int oy0, int oy1) {
   int scaledRow[2] = {-1, -1};  // which frame row each of scaled_ holds
   auto scaled = [&](int s) {
     uint32_t* out = scaled_[s & 1].data();
@@ -175,7 +164,7 @@ Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black,
   for (int y = oy0; y < oy1; ++y) {
     const int s = rows_.source[size_t(y)];
     const uint16_t weight = rows_.weight[size_t(y)];
-    uint32_t* out = row(p.y + y) + p.x + ox0;
+    uint32_t* out = Row(target, picture_.y + y) + picture_.x + ox0;
     const uint32_t* upper = scaled(s) + ox0;
     if (weight == 256) {
       memcpy(out, upper, bytes);
@@ -185,8 +174,28 @@ Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black,
               reinterpret_cast<uint8_t*>(out), int(bytes), weight);
     }
   }
+}
+
+Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black, const Target& target,
+                  bool whole) {
+  const bool resized = target.w != w_ || target.h != h_;
+  Prepare(target.w, target.h);
+  const Rect& p = picture_;
+  whole = whole || resized || memcmp(colour, lastColour_, sizeof lastColour_) != 0;
+  // The frame rows and columns that changed: [y0, y1] x [x0, x1].
+  int y0 = 0, y1 = kFrameHeight - 1, x0 = 0, x1 = kFrameWidth - 1;
+  if (!whole && !ChangedArea(screen, x0, x1, y0, y1)) return {p.x, p.y, 0, 0};
+  memcpy(lastScreen_, screen, sizeof lastScreen_);
+  memcpy(lastColour_, colour, sizeof lastColour_);
+  colour_ = colour;
+  if (whole) DrawBars(black, target);
+  // The output pixels that show the changed frame pixels.
+  const int ox0 = firstColumn_[size_t(x0)], ox1 = lastColumn_[size_t(x1)] + 1;
+  const int oy0 = firstRow_[size_t(y0)], oy1 = lastRow_[size_t(y1)] + 1;
+  if (ox1 <= ox0 || oy1 <= oy0) return {p.x, p.y, 0, 0};  // only frame pixels that show nowhere changed
+  DrawPicture(screen, target, ox0, ox1, oy0, oy1);
   if (whole) return {0, 0, target.w, target.h};
   return {p.x + ox0, p.y + oy0, ox1 - ox0, oy1 - oy0};
 }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::scaler
