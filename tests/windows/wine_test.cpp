@@ -309,6 +309,27 @@ TEST_F(WineTest, ThePreviewFillsTheWindowItIsGivenUntilThatGoes) {
   EXPECT_EQ(ReadFile(dir + "/out"), "child 480x360 shown\r\nended 0\r\n");
 }
 
+// The settings (/c, /c:HWND, or no arguments, as a double click gives) are a
+// small box that says there is nothing to set; Enter closes it.
+TEST_F(WineTest, TheSettingsAreABoxWithNothingToSet) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/c"}, std::vector<std::string>{}}) {
+    const std::string what = args.empty() ? "no arguments" : args[0];
+    ASSERT_NO_FATAL_FAILURE(Start("litface.scr", args));
+    const double deadline = Seconds() + 30;
+    while (!(window = client->FindShown("litface")) && Seconds() < deadline && child.Running()) usleep(50'000);
+    ASSERT_NE(window, 0ul) << what << ": no box";
+    int w = 0, h = 0;
+    ASSERT_TRUE(client->Size(window, w, h));
+    EXPECT_LT(w, 800) << what << ": a box, not the effect";
+    EXPECT_LT(h, 300) << what << ": a box, not the effect";
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << what;
+    Keys({"Return"});
+    EXPECT_EQ(child.WaitExit(20), 0) << what;
+    EXPECT_EQ(ReadFile(dir + "/out") + ReadFile(dir + "/err"), "") << what;
+  }
+}
+
 // A command line that a program cannot use gives one line on standard
 // error and status 2, and no window; --help and --version answer on
 // standard output.
