@@ -8,12 +8,12 @@
 #include "engine/driver.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
-#include "platform/host/stand_in.h"
+#include "platform/host/scripted_devices.h"
 
 namespace mask13::bench {
 namespace {
 
-host::StandIn machine;
+host::ScriptedDevices machine;
 
 // The face step being recorded, and where its spans go.
 TriangleStep recordedStep;

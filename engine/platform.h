@@ -1,9 +1,8 @@
 // The machine as the effect sees it: the handful of DOS, BIOS and VGA services
 // it calls on, and far access to memory blocks known by segment number. The
-// DOS build provides them for real (platform/dos), a host operating system
-// through its stand-ins (platform/host, behind the desktop window and the
-// headless machine), the web page from a static arena (platform/web); the
-// engine reaches the machine through nothing else.
+// DOS build provides them for real (platform/dos), every other build through
+// one model of the PC (platform/pc: the desktop window, the headless runs and
+// the web module alike); the engine reaches the machine through nothing else.
 #pragma once
 #include <stdint.h>
 

@@ -16,8 +16,8 @@
 set -euo pipefail
 
 RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev)
-# The web page's build (the web preset): clang for wasm32 and its linker.
-WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 python3)
+# The web page's build (the web preset): clang for wasm32, its linker and binaryen's optimiser.
+WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen python3)
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev

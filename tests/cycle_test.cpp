@@ -52,7 +52,7 @@ Carried Take(const ProgramDesc& desc) {
   c.normals.rotationSine = c.normals.rotationCosine = c.normals.rotationSavedX = 0;
   c.sine.assign(sineTable, sineTable + kSineEntries);
   c.noise = noiseState;
-  c.dac.assign(host::Dac(), host::Dac() + kPaletteBytes);
+  c.dac.assign(pc::Dac(), pc::Dac() + kPaletteBytes);
   for (int i = 0; i < desc.blockCount; ++i) {
     const uint8_t* bytes = platform::BindSrc(*desc.blocks[i].segment);
     c.blocks.emplace_back(bytes, bytes + desc.blocks[i].paragraphs * 16);
@@ -81,14 +81,14 @@ class Cycle : public ::testing::TestWithParam<const ProgramDesc*> {};
 
 TEST_P(Cycle, ThreeHundredSixtyFramesBringBackTheStartUpState) {
   const ProgramDesc& desc = *GetParam();
-  host::StandIn machine;
+  host::ScriptedDevices machine;
   machine.PowerOn();
   ASSERT_TRUE(StartProgram(desc));
   const Carried start = Take(desc);
   std::vector<std::vector<uint8_t>> first;
   for (int k = 0; k < kCycleFrames; ++k) {
     RunFrame(desc);
-    if (k < 3) first.emplace_back(host::Screen(), host::Screen() + kFrameBytes);
+    if (k < 3) first.emplace_back(pc::Screen(), pc::Screen() + kFrameBytes);
   }
   const Carried after = Take(desc);
   EXPECT_EQ(after.scene.angles.angleX, 0);
@@ -109,7 +109,7 @@ TEST_P(Cycle, ThreeHundredSixtyFramesBringBackTheStartUpState) {
   for (int k = 0; k < 3; ++k) {
     Spoil();
     RunFrame(desc);
-    EXPECT_EQ(0, memcmp(host::Screen(), first[k].data(), kFrameBytes)) << "frame " << kCycleFrames + k;
+    EXPECT_EQ(0, memcmp(pc::Screen(), first[k].data(), kFrameBytes)) << "frame " << kCycleFrames + k;
   }
   EndProgram(desc);
 }

@@ -11,7 +11,7 @@ class Display : public MachineTest {};
 TEST_F(Display, PaletteRowsAsTheDacShowsThem) {
   platform::SetVideoMode(kMode13h);
   SetPalette();
-  const uint8_t* dac = host::Dac();
+  const uint8_t* dac = pc::Dac();
   struct Case {
     int entry;
     uint8_t r, g, b;
@@ -40,8 +40,8 @@ TEST_F(Display, PaletteLeavesEntryZeroToTheModeSwitch) {
   platform::OutPort(kDacWriteIndex, 0);
   for (int i = 0; i < 3; ++i) platform::OutPort(kDacData, 0x2A);
   SetPalette();
-  EXPECT_EQ(host::Dac()[0], 0x2A);
-  EXPECT_EQ(host::Dac()[3], 0);
+  EXPECT_EQ(pc::Dac()[0], 0x2A);
+  EXPECT_EQ(pc::Dac()[3], 0);
 }
 
 TEST_F(Display, WaitRetraceEndsWithTheRetraceItWasCalledIn) {
@@ -56,7 +56,7 @@ TEST_F(Display, WaitRetraceEndsWithTheRetraceItWasCalledIn) {
       {{8, 0}, 2},
   };
   for (const Case& c : cases) {
-    host::StandIn script;
+    host::ScriptedDevices script;
     script.inputStatus = [&] {
       const size_t read = size_t(script.statusReads - 1);
       return read < c.states.size() ? c.states[read] : uint8_t(0);
@@ -72,7 +72,7 @@ TEST_F(Display, ShowFrameCopiesTheWholeBackBuffer) {
   for (int i = 0; i < kFrameBytes; ++i) back[i] = uint8_t(i * 7 + i / 320);
   back[65535] = 0xEE;  // past the frame: never shown
   ShowFrame();
-  EXPECT_EQ(0, memcmp(host::Screen(), back, kFrameBytes));
+  EXPECT_EQ(0, memcmp(pc::Screen(), back, kFrameBytes));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "envface/envface.h"
 #include "litface/litface.h"
 #include "platform/headless/headless.h"
+#include "platform/host/host_text.h"
 #include "programs/programs.h"
 #include "tests/support.h"
 #include "tools/facecap/capture.h"
@@ -87,14 +88,14 @@ TEST(HostText, LinesEndInLineFeedsAlone) {
   for (const Case& c : cases) EXPECT_EQ(host::HostText(c.dos.data(), int(c.dos.size())), c.host) << c.dos;
 }
 
-std::vector<std::string> RunLogged(const ProgramDesc& p, int frames, host::Faults faults = {}) {
-  host::StandIn machine;
+std::vector<std::string> RunLogged(const ProgramDesc& p, int frames, pc::Faults faults = {}) {
+  host::ScriptedDevices machine;
   machine.keyFromTest = frames;
   machine.faults = faults;
   machine.logging = true;
   machine.PowerOn();
   RunProgram(p);
-  machine.log.push_back("status " + std::to_string(host::ExitStatus()));
+  machine.log.push_back("status " + std::to_string(pc::ExitStatus()));
   return machine.log;
 }
 
@@ -106,7 +107,7 @@ TEST(Driver, StartUpAndShutDownInOrder) {
   const Case cases[] = {
       {&envface::kProgram,
        {"resize 2400", "allocate 400", "allocate 1000", "allocate 1000", "mode 13", "mode 3",
-        "free " + host::StandIn::Hex(envface::textureBlock), "flush", "text", "status 0"}},
+        "free " + host::ScriptedDevices::Hex(envface::textureBlock), "flush", "text", "status 0"}},
       {&litface::kProgram,
        {"resize 1F40", "allocate FA0", "allocate FA0", "mode 13", "mode 3", "flush", "text",
         "status 0"}},
@@ -118,7 +119,7 @@ TEST(Driver, StartUpAndShutDownInOrder) {
     const std::vector<std::string> log = RunLogged(*c.program, 2);
     // envface's texture segment is only known once it has run.
     std::vector<std::string> want = c.log;
-    if (c.program == &envface::kProgram) want[6] = "free " + host::StandIn::Hex(envface::textureBlock);
+    if (c.program == &envface::kProgram) want[6] = "free " + host::ScriptedDevices::Hex(envface::textureBlock);
     EXPECT_EQ(log, want) << c.program->name;
   }
   // The blocks are distinct and the back buffer is the one litface allocates first.
@@ -157,7 +158,7 @@ TEST(Driver, WhereTheRetraceWaitStandsInTheFrame) {
   };
   for (const Case c : {Case{&envface::kProgram, false}, Case{&litface::kProgram, false},
                        Case{&depthface::kProgram, true}}) {
-    host::StandIn machine;
+    host::ScriptedDevices machine;
     machine.keyFromTest = 3;
     std::vector<std::vector<uint8_t>> shown;  // the screen at each key test
     std::vector<bool> backIsClouds, screenIsLatest;
@@ -168,7 +169,7 @@ TEST(Driver, WhereTheRetraceWaitStandsInTheFrame) {
       const uint8_t* back = platform::BindSrc(backBuffer);
       const uint8_t* cloud = platform::BindSrc(cloudBlock);
       backIsClouds.push_back(memcmp(back, cloud, kFrameBytes) == 0);
-      screenIsLatest.push_back(memcmp(host::Screen(), back, kFrameBytes) == 0);
+      screenIsLatest.push_back(memcmp(pc::Screen(), back, kFrameBytes) == 0);
       return kRetraceBit;
     };
     machine.PowerOn();
@@ -194,7 +195,7 @@ TEST(Driver, RefusedMemoryEndsBeforeTheModeSwitch) {
       {&litface::kProgram, 2, "the cloud image"},    {&depthface::kProgram, 2, "the cloud image"},
   };
   for (const Case& c : cases) {
-    host::Faults faults;
+    pc::Faults faults;
     faults.refuseMemoryRequest = c.request;
     const headless::RunResult run = headless::Run(*c.program, 5, {}, faults);
     EXPECT_EQ(run.status, 1) << c.program->name << " request " << c.request;
@@ -203,7 +204,7 @@ TEST(Driver, RefusedMemoryEndsBeforeTheModeSwitch) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.program->name), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.lacking), std::string::npos) << run.err;
-    EXPECT_EQ(host::LiveBlocks(), 0);
+    EXPECT_EQ(pc::LiveBlocks(), 0);
     const std::vector<std::string> log = RunLogged(*c.program, 5, faults);
     EXPECT_EQ(std::count(log.begin(), log.end(), "mode 13"), 0);
   }
@@ -211,7 +212,7 @@ TEST(Driver, RefusedMemoryEndsBeforeTheModeSwitch) {
 
 TEST(Driver, NoVgaEndsBeforeTheModeSwitch) {
   for (const ProgramDesc* p : kPrograms) {
-    host::Faults faults;
+    pc::Faults faults;
     faults.noVga = true;
     const headless::RunResult run = headless::Run(*p, 5, {}, faults);
     EXPECT_EQ(run.status, 1);

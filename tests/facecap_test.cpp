@@ -507,7 +507,8 @@ TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
 }
 
 // Every memory limit from too little to start the process to enough for the
-// whole capture: each run either loads no further than the dynamic loader,
+// whole capture: each run either loads no further than the dynamic loader
+// (which says so in its own words, or only "out of memory"),
 // or writes everything, or gives one line and status 1 with nothing left
 // behind; never a crash. The sanitizers' allocators reserve far more address
 // space than any of these limits.
@@ -528,8 +529,10 @@ TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
                                  "/u.rgb' --png '" + dir + "/pngs' > '" + dir + "/hashes'",
                              "ulimit -v " + std::to_string(kib) + ";");
     const std::string at = "ulimit -v " + std::to_string(kib) + ": " + r.err;
-    if (r.status == 127) {
-      EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos) << at;
+    if (r.status == 127) {  // the dynamic loader gave up before facecap ran
+      EXPECT_TRUE(r.err.find("error while loading shared libraries") != std::string::npos ||
+                  r.err == "out of memory\n")
+          << at;
       continue;
     }
     ASSERT_TRUE(r.status == 0 || r.status == 1) << at << " status " << r.status;

@@ -1,4 +1,4 @@
-// Tests on the stand-in machine: a fixture with envface's blocks claimed the
+// Tests on the PC with scripted devices: a fixture with envface's blocks claimed the
 // way its start-up claims them, before any start-up step has run.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "engine/platform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
-#include "platform/host/stand_in.h"
+#include "platform/host/scripted_devices.h"
 
 namespace mask13::test {
 
@@ -20,7 +20,7 @@ class MachineTest : public ::testing::Test {
     ASSERT_TRUE(ClaimMemory(envface::kProgram));
   }
   static uint8_t* Bytes(uint16_t segment) { return platform::BindDst(segment); }
-  host::StandIn machine;
+  host::ScriptedDevices machine;
 };
 
 }  // namespace mask13::test

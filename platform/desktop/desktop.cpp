@@ -10,15 +10,11 @@
 #include "platform/desktop/window.h"
 #include "platform/files/files.h"
 #include "platform/signals/signals.h"
+#include "platform/host/host_text.h"
 
 namespace mask13::desktop {
 namespace {
 
-struct TextConsole final : host::Console {
-  std::string out, err;
-  void Out(const std::string& utf8) override { out += utf8; }
-  void Err(const std::string& utf8) override { err += utf8; }
-};
 
 std::string OneLine(std::string text) {
   for (char& c : text)
@@ -28,7 +24,7 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, host::Faults faults) {
+Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, pc::Faults faults) {
   Window window;
   std::string problem;
   if (!window.Open(desc.name, shape, problem)) {
@@ -40,14 +36,13 @@ Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver
   }
   SteadyClock clock;
   FrameLoop loop(clock, window, saver);
-  TextConsole console;
-  host::Reset(&loop, &console, faults);
+  pc::PowerOn(loop, faults);
   loop.Run(desc);
   window.Close();
   Outcome outcome;
-  outcome.status = host::ExitStatus();
-  outcome.out = std::move(console.out);
-  outcome.err = std::move(console.err);
+  outcome.status = pc::ExitStatus();
+  outcome.out = host::HostText(pc::Text(), pc::TextLength());
+  if (*pc::ErrorLine()) outcome.err = std::string(pc::ErrorLine()) + "\n";
   return outcome;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/driver.h"
 #include "platform/desktop/frame_loop.h"
 #include "platform/desktop/window.h"
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::desktop {
 
@@ -23,7 +23,7 @@ struct Outcome {
 // as the exit text follows the return to text mode. The frames the user
 // saves go to `saver`. `faults` is the host's test seam.
 Outcome Run(const ProgramDesc& desc, const WindowShape& shape = {}, FrameSaver* saver = nullptr,
-            host::Faults faults = {});
+            pc::Faults faults = {});
 
 // The whole program: the command line, signals, Run, then the text to
 // standard output and standard error. Returns the exit status: 0 after

@@ -17,12 +17,12 @@ void FrameLoop::Run(const ProgramDesc& desc) {
   for (;;) {
     RunFrame(desc);
     ++frames_;
-    display_.Present(host::Screen(), host::Dac());
+    display_.Present(pc::Screen(), pc::Dac());
     if (KeyWaiting()) break;
     while (input_.paused && !Ending()) {
       display_.Wait(input_, kPausedWaitNs);
       SaveFrames();
-      display_.Present(host::Screen(), host::Dac());  // a window that was resized or uncovered
+      display_.Present(pc::Screen(), pc::Dac());  // a window that was resized or uncovered
     }
     if (Ending()) break;
   }
@@ -32,7 +32,7 @@ void FrameLoop::Run(const ProgramDesc& desc) {
 void FrameLoop::SetVideoMode(uint8_t mode) {
   display_.Show(mode == kMode13h);
   // The switch to mode 13h shows the cleared screen until the first frame.
-  if (mode == kMode13h) display_.Present(host::Screen(), host::Dac());
+  if (mode == kMode13h) display_.Present(pc::Screen(), pc::Dac());
 }
 
 bool FrameLoop::KeyWaiting() {
@@ -47,7 +47,7 @@ bool FrameLoop::Ending() const {
 
 void FrameLoop::SaveFrames() {
   // However often the key was pressed, the frame on screen is saved once.
-  if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, host::Screen(), host::Dac());
+  if (input_.screenshots > 0 && saver_ && frames_ > 0) saver_->Save(frames_ - 1, pc::Screen(), pc::Dac());
   input_.screenshots = 0;
 }
 

@@ -5,15 +5,15 @@
 #include <stdint.h>
 
 #include "engine/driver.h"
-#include "platform/desktop/key_input.h"
 #include "platform/desktop/retrace.h"
-#include "platform/host/host.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::desktop {
 
 // What the user did since the window was last asked: the keys, as the BIOS
 // took them, and the window's close button.
-struct Input : KeyInput {
+struct Input : pc::KeyInput {
   bool closeRequested = false;
 };
 
@@ -40,7 +40,7 @@ struct FrameSaver {
 
 // The program's run on the desktop, and the desktop's side of the PC it runs
 // on: the retrace bit, the keyboard flag and the video mode.
-class FrameLoop final : public host::Backend {
+class FrameLoop final : public pc::Devices {
  public:
   FrameLoop(Clock& clock, Display& display, FrameSaver* saver = nullptr)
       : retrace_(clock), display_(display), saver_(saver) {}

@@ -4,13 +4,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/pc/vga_timing.h"
+
 namespace mask13::desktop {
 
-// Mode 13h timing: a 25.175 MHz dot clock, 800 dots a line, 449 lines a
-// frame, of which two (412 and 413) are the vertical retrace pulse.
-inline constexpr int64_t kDotClockHz = 25'175'000;
-inline constexpr int64_t kDotsPerFrame = 800 * 449;
-inline constexpr int64_t kRetraceDots = 800 * 2;
+using pc::kDotClockHz;
+using pc::kDotsPerFrame;
+using pc::kRetraceDots;
 
 // Nanoseconds at which dot `dot` of the run begins (rounded up), and the dot
 // that is being sent at time `ns`. Exact for runs of any length.

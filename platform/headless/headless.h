@@ -1,4 +1,4 @@
-// The capture tool's way of running a program: the stand-in machine, the
+// The capture tool's way of running a program: the PC with scripted devices, the
 // program stepped frame by frame through its own start-up, frame loop and
 // shut-down, each frame handed on as soon as it is shown.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/program.h"
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::headless {
 
@@ -29,6 +29,6 @@ struct RunResult {
 // key waiting at the start still lets one frame through) or the sink asks to
 // stop, then ends it.
 RunResult Run(const ProgramDesc& program, int frames, const FrameSink& sink = {},
-              host::Faults faults = {});
+              pc::Faults faults = {});
 
 }  // namespace mask13::headless

@@ -1,11 +1,16 @@
 // What the page calls: the programs by number, the driver's three states,
-// the keyboard, and where the screen, the palette, the picture and the text
-// are in the module's memory. The page owns the loop and the clock; the
-// start-up order, the frame and the shut-down are the driver's.
+// the BIOS keyboard, and where the screen, the palette, the picture and the
+// text are in the module's memory; and the PC's facts that the page needs
+// (its character set, its frame rate). The page owns the loop and the clock;
+// the start-up order, the frame and the shut-down are the driver's, the
+// keys' meaning the BIOS keyboard's.
 #include "engine/driver.h"
 #include "engine/frame.h"
 #include "engine/platform.h"
-#include "platform/web/machine.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/vga_timing.h"
 #include "programs/programs.h"
 
 #define MASK13_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -13,6 +18,7 @@
 namespace {
 
 const mask13::ProgramDesc* running;  // between a start that succeeded and its end
+mask13::pc::BiosKeyboard keyboard;
 uint32_t picture[mask13::kFrameBytes];
 
 const mask13::ProgramDesc& Running() {
@@ -27,11 +33,12 @@ MASK13_EXPORT("program_name") const char* ProgramName(int32_t i) {
   return i >= 0 && i < mask13::kProgramCount ? mask13::kPrograms[i]->name : nullptr;
 }
 
-// The machine at power-on, then the program's start-up. 0 when it was refused;
+// The PC at power-on, then the program's start-up. 0 when it was refused;
 // line() then says why.
 MASK13_EXPORT("start") int32_t Start(int32_t i) {
   if (i < 0 || i >= mask13::kProgramCount) __builtin_trap();
-  mask13::web::Reset();
+  mask13::pc::PowerOn();
+  keyboard = {};
   running = nullptr;
   if (!mask13::StartProgram(*mask13::kPrograms[i])) return 0;
   running = mask13::kPrograms[i];
@@ -45,8 +52,30 @@ MASK13_EXPORT("frame") int32_t Frame() {
   return mask13::platform::KeyWaiting();
 }
 
-// A keystroke into the keyboard buffer.
-MASK13_EXPORT("press") void Press() { mask13::web::PressKey(); }
+// A key going down: its scan code (set 1), 1 in `extended` for an E0 key,
+// the modifiers held (bios_keyboard.h) and 1 for the keyboard's auto-repeat.
+// Returns what the BIOS made of it (KeyPress: 2 a keystroke that ends the
+// effect, 3 part of a character typed by its code, 4 the host's fullscreen
+// key; 0 nothing). The page holds no pause and saves no frame: those presses
+// change nothing here.
+MASK13_EXPORT("key_down") int32_t KeyDown(int32_t scan, int32_t extended, int32_t modifiers, int32_t repeat) {
+  mask13::pc::KeyInput input;
+  const mask13::pc::KeyPress press =
+      keyboard.Down({uint8_t(scan), extended != 0}, uint8_t(modifiers), repeat != 0, input);
+  if (input.keystrokes) mask13::pc::StoreKeystroke();
+  return int32_t(press);
+}
+
+// A key going up, with the modifiers still held: Alt's, once no Alt is
+// held, stores a character typed by its code.
+MASK13_EXPORT("key_up") void KeyUp(int32_t scan, int32_t extended, int32_t modifiers) {
+  mask13::pc::KeyInput input;
+  keyboard.Up({uint8_t(scan), extended != 0}, uint8_t(modifiers), input);
+  if (input.keystrokes) mask13::pc::StoreKeystroke();
+}
+
+// A click or a tap: a keystroke into the keyboard buffer.
+MASK13_EXPORT("press") void Press() { mask13::pc::StoreKeystroke(); }
 
 // The shut-down: text mode, the emptied buffer, the exit text into text().
 MASK13_EXPORT("end") void End() {
@@ -54,21 +83,28 @@ MASK13_EXPORT("end") void End() {
   running = nullptr;
 }
 
-MASK13_EXPORT("screen") const uint8_t* Screen() { return mask13::web::Screen(); }
-MASK13_EXPORT("dac") const uint8_t* Dac() { return mask13::web::Dac(); }
-MASK13_EXPORT("text") const char* Text() { return mask13::web::Text(); }
-MASK13_EXPORT("text_length") int32_t TextLength() { return mask13::web::TextLength(); }
-MASK13_EXPORT("line") const char* Line() { return mask13::web::Line(); }
+MASK13_EXPORT("screen") const uint8_t* Screen() { return mask13::pc::Screen(); }
+MASK13_EXPORT("dac") const uint8_t* Dac() { return mask13::pc::Dac(); }
+MASK13_EXPORT("text") const char* Text() { return mask13::pc::Text(); }
+MASK13_EXPORT("text_length") int32_t TextLength() { return mask13::pc::TextLength(); }
+MASK13_EXPORT("line") const char* Line() { return mask13::pc::ErrorLine(); }
+
+// Character c of code page 437 as a Unicode code point.
+MASK13_EXPORT("cp437") int32_t Cp437(int32_t c) { return mask13::pc::Cp437ToUnicode(uint8_t(c)); }
+
+// Mode 13h's timing: frame n is due n x dots_per_frame() / dots_per_ms() ms after the first.
+MASK13_EXPORT("dots_per_ms") int32_t DotsPerMs() { return int32_t(mask13::pc::kDotClockHz / 1000); }
+MASK13_EXPORT("dots_per_frame") int32_t DotsPerFrame() { return int32_t(mask13::pc::kDotsPerFrame); }
 
 // The screen as a monitor shows it: 64,000 pixels of red, green, blue and an
 // opaque alpha byte, in that order, the 6-bit DAC values widened to 8 bits.
 MASK13_EXPORT("picture") const uint32_t* Picture() {
-  const uint8_t* dac = mask13::web::Dac();
+  const uint8_t* dac = mask13::pc::Dac();
   uint32_t colour[mask13::kPaletteEntries];
   for (int i = 0; i < mask13::kPaletteEntries; ++i)
     colour[i] = 0xFF000000u | uint32_t(mask13::Widen6(dac[3 * i + 2])) << 16 |
                 uint32_t(mask13::Widen6(dac[3 * i + 1])) << 8 | mask13::Widen6(dac[3 * i]);
-  const uint8_t* screen = mask13::web::Screen();
+  const uint8_t* screen = mask13::pc::Screen();
   for (int i = 0; i < mask13::kFrameBytes; ++i) picture[i] = colour[screen[i]];
   return picture;
 }

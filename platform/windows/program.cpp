@@ -5,7 +5,8 @@
 #include "platform/cli/command_line.h"
 #include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
-#include "platform/host/host.h"
+#include "platform/host/host_text.h"
+#include "platform/pc/pc.h"
 #include "platform/signals/signals.h"
 #include "platform/windows/clock.h"
 #include "platform/windows/console.h"
@@ -16,23 +17,24 @@
 namespace mask13::windows {
 namespace {
 
-struct TextConsole final : host::Console {
+// What the program wrote, as host text.
+struct Text {
   std::string out, err;
-  void Out(const std::string& utf8) override { out += utf8; }
-  void Err(const std::string& utf8) override { err += utf8; }
 };
 
 // One run of the program in `window`, opened and not yet shown: the
-// start-up, the frames, the shut-down. The text is gathered, to be written
-// once the window has gone, as the exit text follows the return to text mode.
-TextConsole Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
+// start-up, the frames, the shut-down. The text is taken once the window
+// has gone, to be written as the exit text follows the return to text mode.
+Text Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
   QpcClock clock;
   desktop::FrameLoop loop(clock, window, saver);
-  TextConsole console;
-  host::Reset(&loop, &console);
+  pc::PowerOn(loop);
   loop.Run(desc);
   window.Close();
-  return console;
+  Text text;
+  text.out = host::HostText(pc::Text(), pc::TextLength());
+  if (*pc::ErrorLine()) text.err = std::string(pc::ErrorLine()) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -59,8 +61,8 @@ int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
   }
   // Each saved frame is told at once, not with the exit text.
   ScreenshotSaver saver(desc.name, [](const std::string& line) { Write(Stream::kErr, line + "\n"); });
-  const TextConsole text = Run(desc, window, &saver);
-  int status = host::ExitStatus();
+  const Text text = Run(desc, window, &saver);
+  int status = pc::ExitStatus();
   std::string err = text.err;
   const std::string failed = Write(Stream::kOut, text.out);
   if (!failed.empty()) {
@@ -96,12 +98,12 @@ int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
       }
       if (!window.OpenPreview(desc.name, parent, problem)) break;
       Run(desc, window, nullptr);  // a screensaver writes no credits
-      return host::ExitStatus();
+      return pc::ExitStatus();
     }
     case SaverOptions::Action::kRun:
       if (!window.OpenSaver(desc.name, problem)) break;
       Run(desc, window, nullptr);
-      return host::ExitStatus();
+      return pc::ExitStatus();
   }
   Write(Stream::kErr, name + ": " + problem + "\n");
   return 1;

@@ -255,6 +255,34 @@ void Window::ToggleFullscreen() {
   panes_[0]->whole = true;
 }
 
+void Window::Key(bool down, WPARAM wp, LPARAM lp, desktop::Input& input) {
+  // The key message carries the keyboard's own scan code (bits 16 to 23) and
+  // its E0 prefix (bit 24), which the BIOS keyboard is keyed by. Windows
+  // marks Num Lock as the prefixed one of the two keys of make code 45h and
+  // Pause as the plain one, the other way round from the keyboard.
+  pc::ScanCode key = {uint8_t(lp >> 16), bool(lp & (1 << 24))};
+  if (key.code == 0x45) key.extended = !key.extended;
+  uint8_t modifiers = 0;
+  if (GetKeyState(VK_SHIFT) < 0) modifiers |= pc::kShift;
+  if (GetKeyState(VK_CONTROL) < 0) modifiers |= pc::kCtrl;
+  if (GetKeyState(VK_MENU) < 0) modifiers |= pc::kAlt;
+  if (GetKeyState(VK_NUMLOCK) & 1) modifiers |= pc::kNumLock;
+  if (GetKeyState(VK_CAPITAL) & 1) modifiers |= pc::kCapsLock;
+  if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) modifiers |= pc::kWindows;
+  if (wp == VK_SNAPSHOT) {
+    // Windows keeps Print Screen's key-down for itself and hands the
+    // program only the key-up: the press is taken there.
+    if (!down) keyboard_.Down(key, modifiers, false, input);
+    return;
+  }
+  if (!down) {
+    keyboard_.Up(key, modifiers, input);
+    return;
+  }
+  const bool repeat = lp & (1 << 30);  // the key was down already
+  if (keyboard_.Down(key, modifiers, repeat, input) == pc::KeyPress::kToggleFullscreen) ToggleFullscreen();
+}
+
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   Window* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self)
@@ -311,16 +339,14 @@ LRESULT Window::Handle(Pane& pane, UINT message, WPARAM wp, LPARAM lp) {
         return 0;
       }
       if (kind_ == Kind::kProgram) {
-        const Key key = {unsigned(wp), bool(lp & (1 << 30)), GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0,
-                         GetKeyState(VK_SHIFT) < 0};
-        if (keyboard_.Down(key, input) == KeyPress::kToggleFullscreen) ToggleFullscreen();
+        Key(true, wp, lp, input);
         return 0;  // Alt and F10 open no menu: the keys are the effect's
       }
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
       if (kind_ == Kind::kProgram) {
-        keyboard_.Up({unsigned(wp), false, false, false, false}, input);
+        Key(false, wp, lp, input);
         return 0;
       }
       break;

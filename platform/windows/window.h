@@ -16,7 +16,7 @@
 #include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
 #include "platform/scaler/scaler.h"
-#include "platform/windows/keys.h"
+#include "platform/pc/bios_keyboard.h"
 
 namespace mask13::windows {
 
@@ -65,6 +65,7 @@ class Window final : public desktop::Display {
   void FreeDib(Pane& pane);
   void ToggleFullscreen();
   desktop::Input& Pending() { return pending_ ? *pending_ : early_; }
+  void Key(bool down, WPARAM wp, LPARAM lp, desktop::Input& input);
 
   Kind kind_ = Kind::kProgram;
   std::vector<std::unique_ptr<Pane>> panes_;
@@ -73,7 +74,7 @@ class Window final : public desktop::Display {
   bool fullscreen_ = false, startFullscreen_ = false;
   WINDOWPLACEMENT placement_ = {};  // the window's place before fullscreen
   bool shown_ = false;
-  Keyboard keyboard_;
+  pc::BiosKeyboard keyboard_;
   desktop::Input* pending_ = nullptr;  // the input of the Poll under way
   desktop::Input early_;                // what came outside a Poll, for the next one
 };

@@ -11,18 +11,13 @@
 #include "platform/desktop/frame_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/signals/signals.h"
+#include "platform/host/host_text.h"
 #include "programs/programs.h"
 #include "tests/desktop/fake_clock.h"
 #include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
 namespace {
-
-struct TextConsole final : host::Console {
-  std::string out, err;
-  void Out(const std::string& s) override { out += s; }
-  void Err(const std::string& s) override { err += s; }
-};
 
 // The window, played by the test on the fake clock.
 struct FakeDisplay final : Display {
@@ -65,13 +60,14 @@ struct FakeSaver final : FrameSaver {
 struct Desk {
   FakeClock clock;
   FakeDisplay display{clock};
-  TextConsole console;
   FakeSaver saver;
   FrameLoop loop{clock, display, &saver};
   void Run(const ProgramDesc& desc) {
-    host::Reset(&loop, &console);
+    pc::PowerOn(loop);
     loop.Run(desc);
   }
+  // What the run wrote to standard output, as the host writes it.
+  static std::string Out() { return host::HostText(pc::Text(), pc::TextLength()); }
 };
 
 std::vector<std::string> HeadlessHashes(const ProgramDesc& desc, int frames, std::string* out = nullptr) {
@@ -114,8 +110,8 @@ TEST(FrameLoop, EveryFrameIsPresentedOnceAtTheModeRefresh) {
     for (size_t k = 0; k < expected.size(); ++k)
       ASSERT_EQ(desk.display.presented[k + 1], expected[k]) << desc.name << " frame " << k;
     EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false})) << desc.name;
-    EXPECT_EQ(desk.console.out, exitText) << desc.name;
-    EXPECT_EQ(host::ExitStatus(), 0) << desc.name;
+    EXPECT_EQ(desk.Out(), exitText) << desc.name;
+    EXPECT_EQ(pc::ExitStatus(), 0) << desc.name;
   }
 }
 
@@ -183,8 +179,8 @@ TEST(FrameLoop, EndsAtTheFirstKeyTestThatFindsAKeystrokeOrAClosedWindow) {
     for (int k = 0; k < frames; ++k) EXPECT_EQ(desk.display.presented[size_t(k + 1)], expected[size_t(k)]) << c.name;
     EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false})) << c.name;
     EXPECT_EQ(desk.loop.input().keystrokes, 0) << c.name << ": the keyboard buffer is emptied";
-    EXPECT_EQ(desk.console.out, exitText) << c.name;
-    EXPECT_EQ(host::ExitStatus(), 0) << c.name;
+    EXPECT_EQ(desk.Out(), exitText) << c.name;
+    EXPECT_EQ(pc::ExitStatus(), 0) << c.name;
   }
 }
 
@@ -220,7 +216,7 @@ TEST(FrameLoop, PauseHoldsTheFrameOnScreenAndTheRunGoesOnWhereItStopped) {
   const int64_t frame4 = desk.display.presentedAt[1 + 4 + 20];
   EXPECT_GE(frame4, resumedAt);
   EXPECT_LE(frame4, resumedAt + kPeriod);
-  EXPECT_EQ(host::ExitStatus(), 0);
+  EXPECT_EQ(pc::ExitStatus(), 0);
 }
 
 // Closing the window or an end signal ends a paused run, as it ends any.
@@ -237,7 +233,7 @@ TEST(FrameLoop, AClosedWindowEndsAPausedRun) {
   EXPECT_EQ(desk.display.shows, (std::vector<bool>{true, false}));
   std::string exitText;
   HeadlessHashes(Litface(), 1, &exitText);
-  EXPECT_EQ(desk.console.out, exitText);
+  EXPECT_EQ(desk.Out(), exitText);
 }
 
 // F12 saves the frame on screen, by its number in the run: frame k shows
@@ -292,7 +288,7 @@ TEST(FrameLoopDeathTest, EndSignalsActAsAKeystrokeAndOnlyASecondCtrlCEndsAtOnce)
         if (c.together) raise(c.second);
       };
       desk.Run(Litface());
-      if (desk.display.Frames() != 3 || desk.console.out != exitText || host::ExitStatus() != 0) _exit(3);
+      if (desk.display.Frames() != 3 || desk.Out() != exitText || pc::ExitStatus() != 0) _exit(3);
       if (!c.together) {
         usleep(useconds_t(signals::kSecondInterruptNs / 1000 * 3));
         raise(c.second);

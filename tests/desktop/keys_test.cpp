@@ -1,5 +1,7 @@
-// Which host keys put a keystroke into the BIOS buffer that the effect's key
-// test sees, and what the desktop does with the keys that no DOS program sees.
+// Which of SDL's keys put a keystroke into the BIOS buffer that the effect's
+// key test sees, and what the desktop does with the keys that no DOS program
+// sees: SDL's key names through the desktop's map to the PC's scan codes,
+// and on through the BIOS keyboard.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +12,15 @@ namespace mask13::desktop {
 namespace {
 
 constexpr uint16_t kNumLock = KMOD_NUM;
+using pc::kNoKeystroke;
+using pc::ReportedByKeyTest;
+
+uint16_t BiosKeystroke(SDL_Scancode key, uint16_t mod) {
+  return pc::BiosKeystroke(PcScanCode(key), PcModifiers(mod));
+}
+KeyPress ClassifyKeyDown(SDL_Scancode key, uint16_t mod, bool repeat) {
+  return pc::ClassifyKeyDown(PcScanCode(key), PcModifiers(mod), repeat);
+}
 
 // The keystrokes the BIOS stores, as a PC's technical reference lists them:
 // scan code and character.
@@ -104,7 +115,7 @@ TEST(Keys, EachKindOfPress) {
       {"a letter repeating", SDL_SCANCODE_A, KMOD_NONE, true, KeyPress::kKeystroke},
       {"Ctrl+Break", SDL_SCANCODE_PAUSE, KMOD_LCTRL, false, KeyPress::kKeystroke},
 
-      // The five the issue names, and others only an enhanced keyboard makes.
+      // Keystrokes only an enhanced keyboard makes.
       {"Ctrl+Up", SDL_SCANCODE_UP, KMOD_LCTRL, false, KeyPress::kUnseen},
       {"Ctrl+Tab", SDL_SCANCODE_TAB, KMOD_RCTRL, false, KeyPress::kUnseen},
       {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, KMOD_LALT, false, KeyPress::kUnseen},

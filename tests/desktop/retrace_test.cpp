@@ -5,8 +5,8 @@
 
 #include "engine/display.h"
 #include "platform/desktop/retrace.h"
-#include "platform/host/host.h"
-#include "platform/host/stand_in.h"
+#include "platform/pc/pc.h"
+#include "platform/host/scripted_devices.h"
 #include "tests/desktop/fake_clock.h"
 
 namespace mask13::desktop::test {
@@ -18,7 +18,7 @@ struct PacedHost {
   FakeClock clock;
   int64_t origin = clock.now;
   RetraceSignal signal{clock};
-  host::StandIn machine;
+  host::ScriptedDevices machine;
 
   PacedHost() {
     machine.inputStatus = [this] { return signal.Read(); };

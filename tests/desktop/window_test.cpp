@@ -324,7 +324,7 @@ TEST_F(WindowTest, ARefusedStartEndsWithOneLineAndNoWindow) {
   for (const char* name : {"envface", "litface", "depthface"}) {
     const ProgramDesc& desc = *FindProgram(name);
     struct Fault {
-      host::Faults faults;
+      pc::Faults faults;
       std::string lacking;  // what the line names
     };
     std::vector<Fault> faults = {{{0, false}, desc.ownWhat}};

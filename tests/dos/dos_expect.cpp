@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
   // Request 0 is the resize, 1.. the allocations in order.
   printf("],\n \"refusals\": [");
   for (int request = 0; request <= program->blockCount; ++request) {
-    host::Faults faults;
+    pc::Faults faults;
     faults.refuseMemoryRequest = request;
     const headless::RunResult run = headless::Run(*program, 1, {}, faults);
     printf("%s\n   %s", request ? "," : "", Quoted(run.err).c_str());
   }
-  host::Faults noVga;
+  pc::Faults noVga;
   noVga.noVga = true;
   printf("],\n \"noVga\": %s,\n", Quoted(headless::Run(*program, 1, {}, noVga).err).c_str());
   const char* end = strchr(ExitText, '$');

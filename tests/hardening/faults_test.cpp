@@ -17,8 +17,8 @@
 #include "envface/envface.h"
 #include "envface/highlight.h"
 #include "litface/litface.h"
-#include "platform/host/host.h"
-#include "platform/host/stand_in.h"
+#include "platform/pc/pc.h"
+#include "platform/host/scripted_devices.h"
 
 namespace mask13::hardening {
 namespace {
@@ -28,7 +28,7 @@ constexpr uint16_t kNeverGiven = 0xBEEF;  // above the top of conventional memor
 // The machine logs every mode switch and memory request; a key waits from the
 // first key test on, so a run that gets that far shows one frame.
 struct Outcome {
-  host::StandIn machine;
+  host::ScriptedDevices machine;
   std::vector<std::string> Modes() const {
     std::vector<std::string> modes;
     for (const std::string& e : machine.log)
@@ -50,7 +50,7 @@ struct Outcome {
 };
 
 // One run from power-on, with every block variable pointing at memory never given.
-void RunFromPowerOn(const ProgramDesc& program, host::Faults faults, Outcome& o) {
+void RunFromPowerOn(const ProgramDesc& program, pc::Faults faults, Outcome& o) {
   o.machine.faults = faults;
   o.machine.keyFromTest = 1;
   o.machine.logging = true;
@@ -91,10 +91,10 @@ TEST(Faults, EachEndsWithOneLineNamingWhatWasLacking) {
   for (const Fault& f : kFaults) {
     SCOPED_TRACE(Name(f));
     Outcome o;
-    RunFromPowerOn(*f.program, host::Faults{f.refuse, f.noVga}, o);
+    RunFromPowerOn(*f.program, pc::Faults{f.refuse, f.noVga}, o);
     const std::string& err = o.machine.err;
-    EXPECT_TRUE(host::Terminated());
-    EXPECT_NE(host::ExitStatus(), 0);
+    EXPECT_TRUE(pc::Terminated());
+    EXPECT_NE(pc::ExitStatus(), 0);
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_NE(err.find(f.program->name), std::string::npos) << err;
@@ -105,7 +105,7 @@ TEST(Faults, EachEndsWithOneLineNamingWhatWasLacking) {
     if (!o.Modes().empty()) {
       EXPECT_EQ(o.Modes().back(), "mode 3") << "display restored";
     }
-    EXPECT_EQ(host::VideoMode(), kMode03h);
+    EXPECT_EQ(pc::VideoMode(), kMode03h);
   }
 }
 
@@ -118,8 +118,8 @@ TEST(Faults, RefusingPastTheLastRequestRunsNormally) {
   for (const auto& p : kPrograms) {
     SCOPED_TRACE(p.program->name);
     Outcome o;
-    RunFromPowerOn(*p.program, host::Faults{p.requests, false}, o);
-    EXPECT_EQ(host::ExitStatus(), 0);
+    RunFromPowerOn(*p.program, pc::Faults{p.requests, false}, o);
+    EXPECT_EQ(pc::ExitStatus(), 0);
     EXPECT_EQ(o.machine.err, "");
     EXPECT_NE(o.machine.out, "");
     EXPECT_EQ(o.machine.keyTests, 1);

@@ -16,7 +16,7 @@
 #include "envface/envface.h"
 #include "litface/litface.h"
 #include "platform/headless/headless.h"
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::hardening {
 namespace {

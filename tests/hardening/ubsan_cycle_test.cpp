@@ -9,6 +9,7 @@
 #include "depthface/depthface.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
+#include "engine/frame.h"
 #include "platform/headless/headless.h"
 
 namespace mask13::hardening {

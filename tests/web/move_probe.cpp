@@ -1,12 +1,16 @@
-// A module of the web machine alone, for the block-move test: it reaches the
-// machine's blocks and its word move, which the page's frames use only
-// between separate blocks, and which the cloud scroll uses within one.
+// A module of the PC alone, as the web module holds it, for the block-move
+// test: it reaches the PC's blocks and its word move, which the page's frames
+// use only between separate blocks, and which the cloud scroll uses within one.
 #include "engine/platform.h"
-#include "platform/web/machine.h"
+#include "platform/pc/pc.h"
 
 #define PROBE_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
-PROBE_EXPORT("reset") void Reset() { mask13::web::Reset(); }
+// The PC at power-on, the program's block shrunk to make room for blocks.
+PROBE_EXPORT("reset") void Reset() {
+  mask13::pc::PowerOn();
+  mask13::platform::ResizeProgramBlock(0x1000);
+}
 
 // A block of that many paragraphs: its segment, or -1 when refused.
 PROBE_EXPORT("allocate") int32_t Allocate(int32_t paragraphs) {

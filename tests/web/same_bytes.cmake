@@ -1,17 +1,18 @@
 # Builds the web module a second time, from a copy of its sources in another
 # folder into yet another, and fails unless the result has the bytes of the
 # build's own: no path, folder or time gets into the module.
-#   cmake -DCXX=clang++-14 -DLD=wasm-ld-14 "-DFLAGS=a|b" "-DLDFLAGS=a|b" -DROOT=<sources>
+#   cmake -DCXX=clang++-14 -DLD=wasm-ld-14 "-DFLAGS=a|b" "-DLDFLAGS=a|b" -DOPT=wasm-opt "-DOPTFLAGS=a|b"
+#         -DROOT=<sources>
 #         "-DSOURCES=a.cpp|b.cpp" -DMODULE=<the build's module> -DWORK=<scratch folder>
 #         -P same_bytes.cmake
-foreach(list FLAGS LDFLAGS SOURCES)
+foreach(list FLAGS LDFLAGS OPTFLAGS SOURCES)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 set(copy ${WORK}/elsewhere/src)
 set(objects ${WORK}/elsewhere/objects)
 file(REMOVE_RECURSE ${WORK}/elsewhere)
 file(MAKE_DIRECTORY ${objects})
-foreach(path engine envface litface depthface programs platform/web platform/vga_dac.h)
+foreach(path engine envface litface depthface programs platform/web platform/pc)
   get_filename_component(parent ${copy}/${path} DIRECTORY)
   file(COPY ${ROOT}/${path} DESTINATION ${parent})
 endforeach()
@@ -27,9 +28,14 @@ foreach(source ${SOURCES})
   endif()
   list(APPEND linked ${objects}/${object}.o)
 endforeach()
-execute_process(COMMAND ${LD} ${LDFLAGS} -o ${WORK}/elsewhere/mask13.wasm ${linked} RESULT_VARIABLE result)
+execute_process(COMMAND ${LD} ${LDFLAGS} -o ${WORK}/elsewhere/linked.wasm ${linked} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "linking the second module failed")
+endif()
+execute_process(COMMAND ${OPT} ${OPTFLAGS} ${WORK}/elsewhere/linked.wasm -o ${WORK}/elsewhere/mask13.wasm
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "optimising the second module failed")
 endif()
 
 file(SHA256 ${MODULE} built)

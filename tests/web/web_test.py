@@ -19,10 +19,13 @@
                    Alt+Enter leave the effect running; a letter, Esc,
                    Ctrl+Break, Alt with keypad digits and a click end it, and
                    the text screen shows the exit text's 11 lines
+  key-table        key events with their modifiers, through the page's map
+                   of KeyboardEvent.code to the module's BIOS keyboard: each
+                   ends the effect where a PC's key test reports a keystroke
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly, a missing or broken module, an unknown
                    program, a bad frame number: one line on the page
-  block-moves      the web machine's word moves, within a block and between
+  block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
 Chromium and chromedriver are Debian's (/usr/bin/chromium, /usr/bin/chromedriver),
@@ -472,6 +475,101 @@ def check_keys(args, browser):
     browser.expect_clean_console()
 
 
+# Key events as the browser gives them to the page, through the page's map of
+# KeyboardEvent.code to the module's BIOS keyboard: (what, events, whether
+# the effect ends). An event is (type, code, modifiers), the modifiers from
+# "shift ctrl alt altgr meta numlock capslock". The cases of one page load
+# run one after another until one ends it.
+KEY_CASES = (
+    ('a', [('down', 'KeyA', '')], True),
+    ('Shift+a with Caps Lock', [('down', 'KeyA', 'shift capslock')], True),
+    ('Ctrl+a', [('down', 'KeyA', 'ctrl')], True),
+    ('Alt+z', [('down', 'KeyZ', 'alt')], True),
+    ('AltGr+q', [('down', 'KeyQ', 'altgr')], True),
+    ('Shift, Ctrl, Alt, Meta, Caps Lock and Num Lock alone',
+     [('down', c, m) for c, m in (('ShiftLeft', 'shift'), ('ControlRight', 'ctrl'), ('AltLeft', 'alt'),
+                                  ('MetaLeft', 'meta'), ('CapsLock', 'capslock'), ('NumLock', 'numlock'))], False),
+    ('Ctrl+1', [('down', 'Digit1', 'ctrl')], False),
+    ('Ctrl+2', [('down', 'Digit2', 'ctrl')], True),
+    ('Alt+0', [('down', 'Digit0', 'alt')], True),
+    ('Ctrl+.', [('down', 'Period', 'ctrl')], False),
+    ('Ctrl+-', [('down', 'Minus', 'ctrl')], True),
+    ('F1', [('down', 'F1', '')], True),
+    ('Alt+F10', [('down', 'F10', 'alt')], True),
+    ('F11, F12 and Shift+F11', [('down', 'F11', ''), ('down', 'F12', ''), ('down', 'F11', 'shift')], False),
+    ('Esc', [('down', 'Escape', '')], True),
+    ('Alt+Esc', [('down', 'Escape', 'alt')], False),
+    ('Ctrl+Enter', [('down', 'Enter', 'ctrl')], True),
+    ('Alt+Backspace', [('down', 'Backspace', 'alt')], False),
+    ('Ctrl+Tab', [('down', 'Tab', 'ctrl')], False),
+    ('Shift+Tab', [('down', 'Tab', 'shift')], True),
+    ('Ctrl+Up', [('down', 'ArrowUp', 'ctrl')], False),
+    ('Ctrl+Left', [('down', 'ArrowLeft', 'ctrl')], True),
+    ('Alt+Delete', [('down', 'Delete', 'alt')], False),
+    ('Page Down', [('down', 'PageDown', '')], True),
+    ('the 102nd key', [('down', 'IntlBackslash', '')], True),
+    ('Alt+the 102nd key', [('down', 'IntlBackslash', 'alt')], False),
+    ('the US backslash', [('down', 'Backslash', '')], True),
+    ('keypad 5 with Num Lock off', [('down', 'Numpad5', '')], False),
+    ('keypad 5 with Num Lock on', [('down', 'Numpad5', 'numlock')], True),
+    ('Shift+keypad 5', [('down', 'Numpad5', 'shift')], True),
+    ('Ctrl+keypad 5', [('down', 'Numpad5', 'ctrl')], False),
+    ('keypad Enter', [('down', 'NumpadEnter', '')], True),
+    ('Alt+keypad Enter', [('down', 'NumpadEnter', 'alt')], False),
+    ('keypad /', [('down', 'NumpadDivide', '')], True),
+    ('Ctrl+keypad .', [('down', 'NumpadDecimal', 'ctrl numlock')], False),
+    ('a Mac\'s keypad =', [('down', 'NumpadEqual', '')], True),
+    ('Alt+keypad 6 5, Alt held', [('down', 'AltLeft', 'alt'), ('down', 'Numpad6', 'alt numlock'),
+                                  ('down', 'Numpad5', 'alt numlock')], False),
+    ('... then Alt up', [('up', 'AltLeft', 'numlock')], True),
+    ('Alt+keypad 0, Alt up', [('down', 'AltLeft', 'alt'), ('down', 'Numpad0', 'alt'), ('up', 'AltLeft', '')], False),
+    ('Alt+keypad 2 5 6 (0 modulo 256), Alt up',
+     [('down', 'AltLeft', 'alt')] + [('down', f'Numpad{d}', 'alt') for d in (2, 5, 6)] + [('up', 'AltLeft', '')],
+     False),
+    ('Alt+keypad 1, then Alt+Tab, Alt up', [('down', 'AltRight', 'altgr'), ('down', 'Numpad1', 'altgr'),
+                                            ('down', 'Tab', 'altgr'), ('up', 'AltRight', '')], False),
+    ('Pause, then Print Screen, the Menu key and F13',
+     [('down', 'Pause', ''), ('down', 'PrintScreen', ''), ('down', 'ContextMenu', ''), ('down', 'F13', '')], False),
+    ('Ctrl+Break', [('down', 'Pause', 'ctrl')], True),
+    ('Space', [('down', 'Space', '')], True),
+)
+
+DISPATCH_KEYS = '''
+  const [events] = arguments;
+  for (const [type, code, modifiers] of events) {
+    const held = new Set(modifiers.split(' '));
+    document.body.dispatchEvent(new KeyboardEvent('key' + type, {
+      code, bubbles: true, cancelable: true, shiftKey: held.has('shift'), ctrlKey: held.has('ctrl'),
+      altKey: held.has('alt'), metaKey: held.has('meta'), modifierAltGraph: held.has('altgr'),
+      modifierNumLock: held.has('numlock'), modifierCapsLock: held.has('capslock')}));
+  }
+'''
+
+
+def check_key_table(args, browser):
+    loaded = False
+    for name, events, ends in KEY_CASES:
+        if not loaded:
+            browser.open('/site/?program=depthface')
+            browser.wait_state({'running'})
+            loaded = True
+        _, before = browser.status()
+        browser.js(DISPATCH_KEYS, events)
+        if ends:
+            browser.wait_state({'ended'}, seconds=3)
+            loaded = False
+        else:
+            time.sleep(0.1)
+            state, after = browser.status()
+            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
+                  f'where the effect should go on past frame {before}')
+        print(f'{name}: {"ends the effect" if ends else "leaves it running"}')
+    # A made-up F11 is no user's gesture, so the browser refuses the switch
+    # to fullscreen and says so; anything else on the console is a fault.
+    logged = [m for m in browser.console() if 'requestFullscreen' not in m]
+    check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
+
+
 def check_console(args, browser):
     browser.console()
     browser.open('/site/?program=envface')
@@ -580,7 +678,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
         parser.add_argument(option, required=True)
-    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'live', 'keys', 'console',
+    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'live', 'keys', 'key-table', 'console',
                                           'failures', 'block-moves'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()

@@ -200,6 +200,22 @@ TEST_F(WineTest, FullscreenAndPauseAsOnTheDesktop) {
   ExpectCleanEnd("Enter");
 }
 
+// The keys are the BIOS's: those whose keystroke the key test passes over
+// (the enhanced keyboard's own) leave the effect running, as in DOS, and a
+// key that Windows sends as a system key (F10) ends it like any other.
+TEST_F(WineTest, KeysThatDosPassesOverLeaveItRunning) {
+  ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+  for (const char* key : {"ctrl+Up", "alt+BackSpace", "ctrl+Tab", "ctrl+Delete", "alt+Escape", "KP_Begin"}) {
+    Keys({key});
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << key << " ended the effect";
+  }
+  ExpectShowsTheEffect(Look(), "after the keys DOS passes over");
+  Keys({"F10"});
+  ExpectCleanEnd("F10");
+}
+
 struct SavedPng {
   bool read = false, indexed = false;
   std::vector<uint8_t> rgb;

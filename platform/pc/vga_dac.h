@@ -1,8 +1,7 @@
 // The VGA's DAC as a program sees it through its ports: the entry to load is
 // written to the index port, then its red, green and blue to the data port.
 // Each component keeps its low six bits; after blue the index moves to the
-// next entry, and after entry 255 back to 0. The host's machine and the web
-// page's hold one each.
+// next entry, and after entry 255 back to 0. The PC holds one.
 #pragma once
 #include <stdint.h>
 

@@ -1,7 +1,8 @@
-// The machine of the capture tool, the tests, the benchmark and the fuzzers:
-// no window, a retrace that is over as soon as it is asked about unless a
-// pattern is given, a keyboard that follows a script, the program's text kept
-// in strings, and on request a log of what the program asked of the machine.
+// The devices of a PC that no one sits at, for the capture tool, the tests,
+// the benchmark and the fuzzers: no display, a retrace that is over as soon
+// as it is asked about unless a pattern is given, a keyboard that follows a
+// script, the program's text kept in strings, and on request a log of what
+// the program asked of the machine.
 #pragma once
 #include <stdint.h>
 
@@ -9,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/pc/pc.h"
 
 namespace mask13::host {
 
-class StandIn final : public Backend, public Console {
+class ScriptedDevices final : public pc::Devices {
  public:
   // A keystroke waits from key test number keyFromTest on (1: the first); 0: never.
   int keyFromTest = 0;
-  // Input status 1 as the program reads it; without one, the retrace bit
-  // alternates, so each wait for the end of a retrace takes two reads.
+  // Input status 1 as the program reads it; without one, the PC's alternating
+  // retrace, so each wait for the end of a retrace takes two reads.
   std::function<uint8_t()> inputStatus;
-  // Requests to refuse, as host::Reset takes them.
-  Faults faults;
+  // Requests to refuse, as pc::PowerOn takes them.
+  pc::Faults faults;
   // With logging on, every mode switch, memory request, flush and text, in
   // order: "mode 13", "resize 1F40", "allocate FA0", "allocate 400 refused",
   // "free 2A00", "flush", "text".
@@ -33,7 +34,7 @@ class StandIn final : public Backend, public Console {
   std::string out;      // standard output, UTF-8
   std::string err;      // standard error
 
-  // Puts the host machine in its power-on state with this stand-in behind it.
+  // Puts the PC in its power-on state with these devices attached.
   void PowerOn();
 
   void SetVideoMode(uint8_t mode) override;
@@ -41,13 +42,10 @@ class StandIn final : public Backend, public Console {
   bool KeyWaiting() override;
   void FlushKeyboard() override;
   void MemoryEvent(const char* request, uint16_t value, bool granted) override;
-  void Out(const std::string& utf8) override;
-  void Err(const std::string& utf8) override;
+  void Out(const char* cp437, int length) override;
+  void Err(const char* line) override;
 
   static std::string Hex(unsigned value);
-
- private:
-  bool retrace_ = false;
 };
 
 }  // namespace mask13::host
