@@ -4,7 +4,10 @@
 Each program runs alone on a private Xvfb, at its first window (960 x 720 on a
 1280 x 1024 screen) and fullscreen on a 1920 x 1080 screen (Alt+Enter, then the
 window made to cover the screen, as a window manager does on that request;
-the Xvfb has none). After --warmup seconds, the script reads for --seconds:
+the Xvfb has none). With --hack, each runs as a screensaver hack instead,
+with --root on an Xvfb whose screen is the window's size (960 x 720, or
+1920 x 1080), so that it draws as many pixels as the window does. After
+--warmup seconds, the script reads for --seconds:
 
 - CPU: user + system time of the program (all its threads) and of the X
   server, from /proc/PID/stat, in % of one core;
@@ -15,7 +18,7 @@ the Xvfb has none). After --warmup seconds, the script reads for --seconds:
 
     bench/desktop_cpu.py [--bin build/bin] [--counter build/bench/present_counter.so]
                          [--seconds 20] [--warmup 3] [--size window|fullscreen]
-                         [--cpus 0-3] [--env NAME=VALUE ...] [PROGRAM ...]
+                         [--cpus 0-3] [--env NAME=VALUE ...] [--hack] [PROGRAM ...]
 
 The program is pinned to --cpus (four by default, as a small machine has;
 Mesa's llvmpipe spreads over all it may use).
@@ -129,6 +132,8 @@ def wineserver_of(prefix):
 
 def measure(args, name, size):
     (screen_w, screen_h), expected = SIZES[size]
+    if args.hack:
+        screen_w, screen_h = expected
     server, display = start_xvfb(screen_w, screen_h)
     with tempfile.TemporaryDirectory() as work:
         count_path = os.path.join(work, "presents")
@@ -138,18 +143,19 @@ def measure(args, name, size):
         else:
             env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
                        MASK13_PRESENT_COUNTER=count_path)
-            command = [os.path.join(args.bin, name)]
+            command = [os.path.join(args.bin, name)] + (["--root"] if args.hack else [])
         env.pop("WAYLAND_DISPLAY", None)
+        env.pop("XSCREENSAVER_WINDOW", None)
         env.update(setting.split("=", 1) for setting in args.env)
         cpus = parse_cpus(args.cpus)
         program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE,
                                    preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
         try:
-            window = find_window(display, name, program)
+            window = "root" if args.hack else find_window(display, name, program)
             if not window:
                 sys.exit(f"desktop_cpu.py: {name} showed no window: {program.stderr.read().decode().strip()}")
-            if size == "fullscreen":
+            if size == "fullscreen" and not args.hack:
                 xdotool(display, "windowfocus", "--sync", window)
                 if args.wine:
                     xdotool(display, "key", "F11")
@@ -171,7 +177,11 @@ def measure(args, name, size):
             t0, p0, x0, n0 = sample()
             time.sleep(args.seconds)
             t1, p1, x1, n1 = sample()
-            shown = geometry(display, window)
+            if args.hack:
+                out = xdotool(display, "getdisplaygeometry").stdout.split()
+                shown = (int(out[0]), int(out[1])) if len(out) == 2 else (0, 0)
+            else:
+                shown = geometry(display, window)
             memory = resident_mb(program.pid)
             if program.poll() is not None:
                 sys.exit(f"desktop_cpu.py: {name} ended during the measurement")
@@ -195,8 +205,9 @@ def measure(args, name, size):
     program_cpu = 100 * (p1 - p0) / hz / seconds
     server_cpu = 100 * (x1 - x0) / hz / seconds
     note = "" if shown == expected else f" (window {shown[0]} x {shown[1]}, not {expected[0]} x {expected[1]})"
+    way = "hack --root" if args.hack else size
     frames = "-" if args.wine else f"{(n1 - n0) / seconds:.1f}"
-    return (f"| {name} | {size} {shown[0]} x {shown[1]}{note} | {program_cpu:.1f} % | {server_cpu:.1f} % | "
+    return (f"| {name} | {way} {shown[0]} x {shown[1]}{note} | {program_cpu:.1f} % | {server_cpu:.1f} % | "
             f"{program_cpu + server_cpu:.1f} % | {memory:.0f} MB | {frames} |")
 
 
@@ -211,6 +222,8 @@ def main():
     parser.add_argument("--cpus", default="0-3", help='CPUs the program may run on ("" for all)')
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program, e.g. SDL_FRAMEBUFFER_ACCELERATION=1")
+    parser.add_argument("--hack", action="store_true",
+                        help="run each program as a screensaver hack, with --root, on a screen of the window's size")
     parser.add_argument("--wine", help="run NAME.exe from --bin under this wine (such as /usr/lib/wine/wine64)")
     args = parser.parse_args()
     if args.wine:

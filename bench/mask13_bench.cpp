@@ -38,14 +38,14 @@
 #include "engine/display.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
-#include "engine/raster.h"
 #include "engine/scene.h"
-#include "programs/programs.h"
+#include "engine/shaded_raster.h"
 #include "engine/transform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"
 #include "litface/light.h"
 #include "litface/litface.h"
+#include "programs/programs.h"
 
 using namespace mask13;
 
@@ -113,7 +113,7 @@ void FrameStep(benchmark::State& state, const ProgramDesc* desc, int index) {
 }
 
 // Three buffers of a Frame each, standing for the cloud image, the back buffer
-// and the screen; each starts on a page, as the host machine's blocks do.
+// and the screen; each starts on a page, as the PC's blocks do on a host.
 struct PageDelete {
   void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(4096)); }
 };

@@ -1,4 +1,4 @@
-// A program brought to its frame loop on the stand-in machine, for measuring.
+// A program brought to its frame loop on the PC with scripted devices, for measuring.
 // The retrace is over as soon as it is asked about and no key ever waits.
 #pragma once
 #include <stdint.h>
@@ -10,7 +10,7 @@
 
 namespace mask13::bench {
 
-// The stand-in machine in its power-on state, then the program's start-up.
+// The PC with scripted devices in its power-on state, then the program's start-up.
 void Start(const ProgramDesc& desc);
 
 // The spans each frame of the cycle writes, overdraw included, as the real

@@ -3,6 +3,8 @@
 #   share/applications/       a desktop entry per program, starting it fullscreen
 #   share/icons/hicolor/      each program's icon at 48, 128 and 256 pixels
 #   share/man/man6, man1/     the programs' manual pages and facecap's
+#   share/xscreensaver/config/ each program's settings as an XScreenSaver hack
+#   libexec/xscreensaver/     a link to each program, where XScreenSaver looks for hacks
 #   share/metainfo/           the AppStream description of the package
 #   share/mask13/dos/         the DOS executables, DOSBox settings and how to run them
 #   share/doc/mask13/         README.md, FIDELITY.md, copyright, changelog.gz
@@ -63,6 +65,13 @@ set(program_description_litface
   "The mask is shaded smoothly (Gouraud shading): each vertex is as bright as its turned normal faces the viewer, and the brightness is interpolated across each triangle.")
 set(program_description_depthface
   "The mask is shaded smoothly by depth, nearer corners brighter, and turns about two axes instead of three.")
+set(program_hack_description_envface
+  "A face mask covered with a highlight texture as an environment map spins over VGA clouds: a port of a small DOS program for a 386.")
+set(program_hack_description_litface
+  "A face mask, smoothly lit by Gouraud shading, spins over VGA clouds: a port of a small DOS program for a 386.")
+set(program_hack_description_depthface
+  "A face mask, shaded by depth with nearer corners brighter, turns about two axes over VGA clouds: a port of a small DOS program for a 386.")
+set(MASK13_RELEASE_YEAR ${year})
 set(programs envface litface depthface)
 
 if(MASK13_DESKTOP)
@@ -78,6 +87,10 @@ if(MASK13_DESKTOP)
     string(TOUPPER ${program} PROGRAM_UPPER)
     string(SUBSTRING ${PROGRAM_UPPER} 0 8 PROGRAM_DOS)  # 8.3 names: DEPTHFAC
     set(PROGRAM_DOS ${PROGRAM_DOS}.COM)
+    string(SUBSTRING ${program} 0 1 first)
+    string(SUBSTRING ${program} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    set(PROGRAM_LABEL "${first}${rest}")  # as XScreenSaver lists it: Envface
     set(PROGRAM_SUMMARY "${program_summary_${program}}")
     set(PROGRAM_DESCRIPTION "${program_description_${program}}")
     set(SEE_ALSO ${programs})
@@ -87,6 +100,15 @@ if(MASK13_DESKTOP)
     configure_file(${data}/man/program.6.in ${generated}/man/${program}.6 @ONLY)
     mask13_gzip(${generated}/man/${program}.6 ${generated}/man/${program}.6.gz)
     install(FILES ${generated}/man/${program}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+    # As a screensaver hack: XScreenSaver runs it from libexec/xscreensaver
+    # with --root, and describes it in its settings from the config file.
+    set(PROGRAM_HACK_DESCRIPTION "${program_hack_description_${program}}")
+    configure_file(${data}/xscreensaver/program.xml.in ${generated}/xscreensaver/${program}.xml @ONLY)
+    install(FILES ${generated}/xscreensaver/${program}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+    file(MAKE_DIRECTORY ${generated}/libexec)
+    file(CREATE_LINK ../../bin/${program} ${generated}/libexec/${program} SYMBOLIC)
+    install(FILES ${generated}/libexec/${program} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
   endforeach()
   configure_file(${data}/mask13.metainfo.xml.in ${generated}/${MASK13_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${MASK13_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -130,14 +152,15 @@ envface with a highlight texture as an environment map, litface with
 Gouraud shading, depthface shaded by depth.
 
 The desktop programs show the picture at the 4:3 shape of a VGA monitor, in
-a window or fullscreen. facecap writes the frames as PNG, GIF or raw video
-without a display, and the DOS executables run in DOSBox.")
+a window or fullscreen, and serve as XScreenSaver hacks. facecap writes the
+frames as PNG, GIF or raw video without a display, and the DOS executables
+run in DOSBox.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends: from dpkg-shlibdeps
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, xscreensaver")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -5,7 +5,7 @@
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/faces.h"
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 

@@ -17,7 +17,10 @@ extern const char ExitText[kExitTextBytes + 1];
 
 // Writes ExitText, up to its "$", to standard output.
 void PrintExitText();
-// The last start-up step: the first frame is drawn at angles 0.
+// The last start-up step: angleX and angleY to 0, so the first frame is drawn
+// at angles 0. angleZ is left as it is, because it is 0 already: the load
+// state (ResetLoadState) holds it at 0, nothing before the first frame's
+// StepAngles writes it, and depthface, which turns about x and y alone, never does.
 void ResetAngles();
 // The records as the program's image holds them at load, and `program` set.
 void ResetLoadState(const ProgramDesc& desc);

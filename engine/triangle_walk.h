@@ -131,11 +131,12 @@ template <bool kClip, int N, class Fill>
 // span's width and rise are then read, not worked out; and the short side's x
 // with its row (the span's place), so one value gives the row and the column.
 // Each row's span runs from whichever end lies left, each case a path of its
-// own; ends less than a pixel apart draw nothing.
+// own; ends less than a pixel apart draw nothing. Called twice a triangle, it
+// is kept out of line: one copy of the loop per walk, at no cost a frame.
 template <bool kClip, int N, class Fill>
-[[gnu::always_inline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
-                                        const EdgePoint<N>& da, EdgePoint<N>& b,
-                                        const EdgePoint<N>& db, const Fill& fill) {
+[[gnu::noinline]] inline void Rows(FarDst target, int32_t row, int32_t rows, EdgePoint<N>& a,
+                                   const EdgePoint<N>& da, EdgePoint<N>& b,
+                                   const EdgePoint<N>& db, const Fill& fill) {
   EdgePoint<N> gap, gapStep;
   gap.x = b.x - a.x;
   gapStep.x = db.x - da.x;
@@ -169,19 +170,93 @@ template <bool kClip, int N, class Fill>
   for (int k = 0; k < N; ++k) b.attr[k] = a.attr[k] + gap.attr[k];
 }
 
+// One part of a triangle as a row loop of a fill's own takes it (the DOS
+// build's assembly): the values Rows starts from, a row above the first, so
+// that the loop steps them before each row as Rows does; rows is 0 for a part
+// with no row to fill. Such a fill has RowParts(), where the two parts go,
+// RowAttr(attr), the near side's attribute word (value and step) as the loop
+// holds it, and RowLoop(target), which fills the parts' rows.
+//
+// The loop draws each row as Rows does with the short side as `a`: from the
+// near side when gapX >> 8 is above 0, count that + 2; from the far side when
+// below, count its negation + 2, at the far side's place less farBias;
+// nothing when 0. The near side is whichever side lies left in the part's
+// first row, so that nearly every row takes the first path: the short side
+// as it is, or the long side, the gap negated and 255 added to gapX. With g
+// Rows' gap (long less short), floor((255 - g) / 256) is above 0 exactly
+// where g < 0, and then -floor(g / 256), Rows' -n; below 0 exactly where
+// g >= 256, and then -floor(g / 256); 0 where Rows' n is 0: the same spans.
+template <int N>
+struct RowsPart {
+  int32_t rows;
+  int32_t place, placeStep;      // the near side's x less 1/256, plus 256 x the row's offset
+  int32_t gapX, gapXStep;        // the far side's x less the near side's (+ 255 for the long side)
+  int32_t attr[N], attrStep[N];  // the near side's attributes
+  int32_t gap[N], gapStep[N];    // the far side's attributes less the near side's
+  int32_t farBias;               // what gapX has added: 0 or 255
+};
+
+template <class Fill, int N>
+inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<N>& shortSide,
+                     const EdgePoint<N>& shortStep, const EdgePoint<N>& longSide,
+                     const EdgePoint<N>& longStep) {
+  const bool longLeft = Add32(Sub32(longSide.x, shortSide.x), Sub32(longStep.x, shortStep.x)) < 0;
+  const EdgePoint<N>& a = longLeft ? longSide : shortSide;
+  const EdgePoint<N>& da = longLeft ? longStep : shortStep;
+  const EdgePoint<N>& b = longLeft ? shortSide : longSide;
+  const EdgePoint<N>& db = longLeft ? shortStep : longStep;
+  p.rows = rows;
+  p.place = Fix8(RowOffset(row) - kFrameWidth) + a.x - 1;
+  p.placeStep = Fix8(kFrameWidth) + da.x;
+  p.farBias = longLeft ? 255 : 0;
+  p.gapX = Add32(Sub32(b.x, a.x), p.farBias);
+  p.gapXStep = Sub32(db.x, da.x);
+  for (int k = 0; k < N; ++k) {
+    p.attr[k] = Fill::RowAttr(a.attr[k]);
+    p.attrStep[k] = Fill::RowAttr(da.attr[k]);
+    p.gap[k] = Sub32(b.attr[k], a.attr[k]);
+    p.gapStep[k] = Sub32(db.attr[k], da.attr[k]);
+  }
+}
+
+// A triangle inside the raster limits for a fill with a row loop of its own:
+// both parts set up at once in the fill's record, then the loop. The long
+// side at the middle row is where Rows leaves it, its start plus `upper`
+// steps (every step exact, so one product gives the sum).
+template <int N, class Fill>
+inline void WalkByRowLoop(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
+                          const Fill& fill) {
+  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
+  const EdgePoint<N> none = {};
+  RowsPart<N>* const parts = fill.RowParts();
+  PartFrom<Fill>(parts[0], c[0].y, upper > 0 ? upper : 0, c[0].at,
+                 upper > 0 ? StepBetween<Fill>(c[0], c[1]) : none, c[0].at, step02);
+  const int32_t walked = upper > 0 ? upper : 0;
+  EdgePoint<N> longSide;
+  longSide.x = Add32(c[0].at.x, Mul32(walked, step02.x));
+  for (int k = 0; k < N; ++k) longSide.attr[k] = Add32(c[0].at.attr[k], Mul32(walked, step02.attr[k]));
+  PartFrom<Fill>(parts[1], c[1].y, lower > 0 ? lower : 0, c[1].at,
+                 lower > 0 ? StepBetween<Fill>(c[1], c[2]) : none, longSide, step02);
+  fill.RowLoop(target);
+}
+
 template <bool kClip, int N, class Fill>
 inline void Walk(const Corner<N> (&c)[3], FarDst target, int32_t upper, int32_t lower,
                  const Fill& fill) {
-  const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
-  EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
-  if (upper > 0) {
-    const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
-    Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
-  }
-  if (lower > 0) {
-    const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
-    shortSide = c[1].at;
-    Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
+  if constexpr (!kClip && requires { fill.RowParts(); }) {
+    WalkByRowLoop(c, target, upper, lower, fill);
+  } else {
+    const EdgePoint<N> step02 = StepBetween<Fill>(c[0], c[2]);
+    EdgePoint<N> shortSide = c[0].at, longSide = c[0].at;
+    if (upper > 0) {
+      const EdgePoint<N> step01 = StepBetween<Fill>(c[0], c[1]);
+      Rows<kClip>(target, c[0].y, upper, shortSide, step01, longSide, step02, fill);
+    }
+    if (lower > 0) {
+      const EdgePoint<N> step12 = StepBetween<Fill>(c[1], c[2]);
+      shortSide = c[1].at;
+      Rows<kClip>(target, c[1].y, lower, shortSide, step12, longSide, step02, fill);
+    }
   }
 }
 

@@ -55,14 +55,50 @@ struct TexelFill {
   }
 };
 
+#if defined(MASK13_DOS)
+}  // namespace
+
+// The DOS build's row loop (textured_rows_386.S): the walk and TexelFill in
+// 386 assembly for triangles inside the raster limits, the parts handed over
+// in texturedRowParts; the clipped walk stays TexelFill's.
+extern "C" {
+walk::RowsPart<1> texturedRowParts[2];
+void FillTexturedRows(uint32_t target);
+}
+
+namespace {
+
+struct RowLoopTexelFill : TexelFill {
+  static walk::RowsPart<1>* RowParts() { return texturedRowParts; }
+  // The loop holds the short side's u and v as u x 131072 + v: v's whole
+  // part a byte of its own, u's the top seven bits (value and step alike).
+  static int32_t RowAttr(int32_t both) {
+    const int32_t u = int16_t(uint16_t(both));
+    const int32_t v = (both - u) >> 16;
+    return Add32(int32_t(uint32_t(u) << 17), v);
+  }
+  static void RowLoop(FarDst target) {
+    FillTexturedRows(uint16_t(reinterpret_cast<uintptr_t>(target)));
+  }
+};
+
+// The offsets textured_rows_386.S reads a part by.
+using Part = walk::RowsPart<1>;
+static_assert(__builtin_offsetof(Part, rows) == 0 && __builtin_offsetof(Part, place) == 4 &&
+              __builtin_offsetof(Part, placeStep) == 8 && __builtin_offsetof(Part, gapX) == 12 &&
+              __builtin_offsetof(Part, gapXStep) == 16 && __builtin_offsetof(Part, attr) == 20 &&
+              __builtin_offsetof(Part, attrStep) == 24 && __builtin_offsetof(Part, gap) == 28 &&
+              __builtin_offsetof(Part, gapStep) == 32 && __builtin_offsetof(Part, farBias) == 36 &&
+              sizeof(Part) == 40);
+#endif
+
 // A corner: whole pixels and texels to the walk's fixed point.
 Corner<1> TexturedCorner(int32_t x, int32_t y, int32_t u, int32_t v) {
   return {ZeroExtend16(y), {Fix8(ZeroExtend16(x)), {PackTexel(Fix8(SafeTexel(u)), Fix8(SafeTexel(v)))}}};
 }
 
-}  // namespace
-
-void DrawTexturedTriangle() {
+template <class Fill>
+void DrawTexturedTriangleWith() {
   TexturedRaster& r = texturedRaster;
   Corner<1> c[3] = {TexturedCorner(r.x0, r.y0, r.texU0, r.texV0),
                     TexturedCorner(r.x1, r.y1, r.texU1, r.texV1),
@@ -77,8 +113,22 @@ void DrawTexturedTriangle() {
   keep(c[2], r.x2, r.y2, r.texU2, r.texV2);
   r.target = platform::BindDst(backBuffer);
   r.texture = platform::BindSrc(textureBlock);
-  WalkTriangle(c, r.target, TexelFill{r.texture});
+  WalkTriangle(c, r.target, Fill{{r.texture}});
 }
+
+}  // namespace
+
+void DrawTexturedTriangle() {
+#if defined(MASK13_DOS)
+  DrawTexturedTriangleWith<RowLoopTexelFill>();
+#else
+  DrawTexturedTriangleWith<TexelFill>();
+#endif
+}
+
+#if defined(MASK13_DOS)
+void DrawTexturedTriangleByWalk() { DrawTexturedTriangleWith<TexelFill>(); }
+#endif
 
 void DrawTexturedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   TexturedRaster& r = texturedRaster;

@@ -14,8 +14,9 @@ namespace mask13::envface {
 // x, u and v on edges and spans carry 8 fraction bits.
 struct TexturedRaster {
   int32_t x0, y0, x1, y1, x2, y2;        // set-up: whole pixels
-  // The walk's working values as the record names them. DrawTexturedTriangle
-  // keeps them in registers instead and leaves these as they were.
+  // The working fields, in the record's order. Only the literal form beside
+  // the tests (tests/oracle) steps through them; DrawTexturedTriangle keeps
+  // the walk in registers and never writes them.
   int32_t xStep01, xStep02, xStep12;
   int32_t xEdge01, xEdge02, xEdge12;
   int32_t texU0, texV0, texU1, texV1, texU2, texV2;  // set-up: whole texels
@@ -38,6 +39,11 @@ extern TexturedRaster texturedRaster;
 
 // Sorts the vertices by y (equal y stay in place), sets up the edges and fills rows y0..y2-1.
 void DrawTexturedTriangle();
+#if defined(MASK13_DOS)
+// The same through the portable walk alone, which the DOS build's row loop
+// is held to (tests/dos).
+void DrawTexturedTriangleByWalk();
+#endif
 // DrawFaces' step for envface: corners a, b, c with attr1 as u and attr2 as v.
 void DrawTexturedFace(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 

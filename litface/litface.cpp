@@ -6,7 +6,7 @@
 #include "engine/driver.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 #include "litface/light.h"

@@ -1,5 +1,6 @@
 // The three programs by name, for the hosts that run any of them: the capture
-// tool, the desktop programs, the web page, the benchmark and the tests.
+// tool, the web page, the benchmark and the tests. A desktop program is built
+// with its own program alone and does not use this.
 #pragma once
 #include "engine/program.h"
 

@@ -15,7 +15,7 @@
 # seconds (default 600). apt's own output goes to a log, shown only when apt fails.
 set -euo pipefail
 
-RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev)
+RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
 # The web page's build (the web preset): clang for wasm32, its linker and binaryen's optimiser.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen python3)
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev)
@@ -24,7 +24,7 @@ TEST_PACKAGES=(
   gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind
-  xvfb xdotool x11-utils imagemagick dosbox
+  xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip

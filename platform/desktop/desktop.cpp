@@ -30,8 +30,10 @@ Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver
   if (!window.Open(desc.name, shape, problem)) {
     Outcome outcome;
     outcome.status = 1;
-    outcome.err = std::string(desc.name) + ": cannot open a window: " + OneLine(problem) +
-                  "; facecap renders the effect without a display\n";
+    outcome.err = shape.hack.given()
+                      ? std::string(desc.name) + ": cannot draw as a hack: " + OneLine(problem) + "\n"
+                      : std::string(desc.name) + ": cannot open a window: " + OneLine(problem) +
+                            "; facecap renders the effect without a display\n";
     return outcome;
   }
   SteadyClock clock;
@@ -62,7 +64,10 @@ int Main(const ProgramDesc& desc, int argc, const char* const* argv) {
   signals::InstallEndSignals();
   // Each saved frame is told at once, not with the exit text.
   ScreenshotSaver saver(desc.name, [](const std::string& line) { files::WriteAll(2, line + "\n"); });
-  const Outcome outcome = Run(desc, options.shape, &saver);
+  Outcome outcome = Run(desc, options.shape, options.shape.hack.given() ? nullptr : &saver);
+  // A screensaver keeps what its hacks print in its log: a hack's credits
+  // would fill it at every unlock.
+  if (options.shape.hack.given()) outcome.out.clear();
   int status = outcome.status;
   std::string err = outcome.err;
   if (!outcome.out.empty()) {

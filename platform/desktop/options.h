@@ -4,14 +4,9 @@
 #pragma once
 #include <string>
 
+#include "platform/desktop/window.h"
 
 namespace mask13::desktop {
-
-// How the window first appears.
-struct WindowShape {
-  bool fullscreen = false;
-  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
-};
 
 struct Options {
   enum class Action { kRun, kHelp, kVersion, kBadUsage };
@@ -26,10 +21,12 @@ inline constexpr int kLargestWindow = 16384;
 
 // By the rules of every host program's command line (cli::Read): each
 // argument must be --fullscreen or --window WxH (--window=WxH), each at most
-// once; --help (or -h) and --version anywhere ask for the help or the version.
+// once, or one of the hack's --root and --window-id ID (--window-id=ID)
+// alone; --help (or -h) and --version anywhere ask for the help or the
+// version.
 Options ParseOptions(int argc, const char* const* argv);
 
-// "usage: NAME [--fullscreen] [--window WxH] [--help] [--version]"
+// "usage: NAME [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
 std::string UsageLine(const char* name);
 // What --help prints.
 std::string HelpText(const char* name);

@@ -89,6 +89,7 @@ bool StartVideo(std::string& problem) {
 bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
   // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (shape.hack.given()) return Adopt(shape.hack, problem);
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!StartVideo(problem)) return false;
@@ -127,9 +128,44 @@ bool Window::Create(const char* title, const WindowShape& shape) {
   return true;
 }
 
+bool Window::Adopt(const HackTarget& target, std::string& problem) {
+  // A window id is an X window's, whatever else the desktop offers.
+  const std::string x11 = Variable("DISPLAY");
+  if (x11.empty()) {
+    problem = Variable("WAYLAND_DISPLAY").empty()
+                  ? Unopened("", "", "")
+                  : "no X display named (DISPLAY is unset), and a hack draws into an X window";
+    return false;
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    problem = Unopened(x11, "", "");
+    return false;
+  }
+  uint32_t xid = 0;
+  if (!FindHackWindow(target, xid, problem)) {
+    Close();
+    return false;
+  }
+  // Shared memory to the X server, as for a window of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(xid)));
+  if (!window_) {
+    problem = std::string("SDL: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  foreign_ = true;
+  WatchHackWindow(window_, xid);
+  SDL_StopTextInput();
+  return true;
+}
+
 void Window::Close() {
   if (staging_) SDL_FreeSurface(staging_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) SDL_DestroyWindow(window_);  // a window of someone else's stays
+  if (foreign_) UnwatchHackWindow();
+  foreign_ = false;
   staging_ = nullptr;
   window_ = nullptr;
   surface_ = nullptr;
@@ -140,6 +176,8 @@ void Window::Close() {
 void Window::Poll(Input& input) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event, input);
+  // A hack's window that is gone ends the run as the close button does.
+  if (foreign_ && HackWindowGone()) input.closeRequested = true;
 }
 
 void Window::Wait(Input& input, int64_t ns) {
@@ -149,6 +187,14 @@ void Window::Wait(Input& input, int64_t ns) {
 }
 
 void Window::Handle(const SDL_Event& event, Input& input) {
+  if (foreign_) {
+    // The keys and the mouse are the screensaver's; only the window counts.
+    if (HackWindowDestroyed(event)) input.closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_EXPOSED))
+      redraw_ = true;
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       if (keyboard_.Down(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat, input) ==
@@ -188,6 +234,10 @@ void Window::KeepMinimumSize(int w, int h) {
 void Window::Show(bool graphics) {
   if (graphics == shown_) return;
   shown_ = graphics;
+  if (foreign_) {
+    redraw_ = true;  // the first frame fills it, bars and all
+    return;
+  }
   if (graphics) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -199,6 +249,7 @@ void Window::Show(bool graphics) {
 
 void Window::Present(const uint8_t* screen, const uint8_t* dac) {
   if (!shown_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  if (foreign_ && HackWindowGone()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A new surface (the window was resized) holds nothing yet; an exposed

@@ -8,12 +8,22 @@
 
 #include <string>
 
+#include "platform/desktop/hack.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/frame_loop.h"
-#include "platform/desktop/options.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
+
+// How the window first appears.
+struct WindowShape {
+  bool fullscreen = false;
+  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
+  // A screensaver's window (or another X window) to draw into, in place of
+  // one of the program's own; it is neither shown, moved nor resized, and
+  // its keys are the screensaver's.
+  HackTarget hack;
+};
 
 class Window final : public Display {
  public:
@@ -24,6 +34,8 @@ class Window final : public Display {
 
   // False, with `problem` saying why, where no window can be opened.
   bool Open(const char* title, const WindowShape& shape, std::string& problem);
+  // Whether the window drawn into is someone else's.
+  bool foreign() const { return foreign_; }
   void Close();
 
   void Show(bool graphics) override;
@@ -34,6 +46,7 @@ class Window final : public Display {
   void Wait(Input& input, int64_t ns) override;
 
  private:
+  bool Adopt(const HackTarget& target, std::string& problem);
   // The window, hidden, at its first size; false where SDL cannot make it.
   bool Create(const char* title, const WindowShape& shape);
   void Handle(const SDL_Event& event, Input& input);
@@ -48,6 +61,7 @@ class Window final : public Display {
   Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn
+  bool foreign_ = false;  // a hack's window, made and owned by someone else
 };
 
 }  // namespace mask13::desktop

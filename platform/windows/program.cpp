@@ -4,12 +4,12 @@
 
 #include "platform/cli/command_line.h"
 #include "platform/desktop/frame_loop.h"
-#include "platform/desktop/options.h"
 #include "platform/host/host_text.h"
 #include "platform/pc/pc.h"
 #include "platform/signals/signals.h"
 #include "platform/windows/clock.h"
 #include "platform/windows/console.h"
+#include "platform/windows/options.h"
 #include "platform/windows/screenshot.h"
 #include "platform/windows/text.h"
 #include "platform/windows/window.h"
@@ -42,15 +42,15 @@ Text Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
 int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  const desktop::Options options = desktop::ParseOptions(int(argv.size()), argv.data());
+  const Options options = ParseOptions(int(argv.size()), argv.data());
   switch (options.action) {
-    case desktop::Options::Action::kHelp: return Write(Stream::kOut, desktop::HelpText(desc.name)).empty() ? 0 : 1;
-    case desktop::Options::Action::kVersion:
+    case Options::Action::kHelp: return Write(Stream::kOut, HelpText(desc.name)).empty() ? 0 : 1;
+    case Options::Action::kVersion:
       return Write(Stream::kOut, cli::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
-    case desktop::Options::Action::kBadUsage:
-      Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + desktop::UsageLine(desc.name) + "\n");
+    case Options::Action::kBadUsage:
+      Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + UsageLine(desc.name) + "\n");
       return 2;
-    case desktop::Options::Action::kRun: break;
+    case Options::Action::kRun: break;
   }
   signals::InstallEndSignals();
   Window window;

@@ -82,6 +82,25 @@ TEST(Options, ABadCommandLineSaysWhatIsWrong) {
       {{"--window", "16385x720"}, "--window 16385x720: the window can be from 320x240 to 16384x16384 pixels"},
       {{"--fullscreen", "--fullscreen"}, "--fullscreen given twice"},
       {{"--window", "960x720", "--window=640x480"}, "--window given twice"},
+      {{"--window-id"}, "--window-id needs an X window id, such as 0x2a00007"},
+      {{"--window-id="}, "--window-id needs an X window id, decimal or 0x hex, not ''"},
+      {{"--window-id", "0x"}, "--window-id needs an X window id, decimal or 0x hex, not '0x'"},
+      {{"--window-id", "c00007"}, "--window-id needs an X window id, decimal or 0x hex, not 'c00007'"},
+      {{"--window-id", "-5"}, "--window-id needs an X window id, decimal or 0x hex, not '-5'"},
+      {{"--window-id", "0x100000000"}, "--window-id needs an X window id, decimal or 0x hex, not '0x100000000'"},
+      {{"--window-id", "4294967296"}, "--window-id needs an X window id, decimal or 0x hex, not '4294967296'"},
+      {{"--window-id", "12 "}, "--window-id needs an X window id, decimal or 0x hex, not '12 '"},
+      {{"--root", "--root"}, "--root given twice"},
+      {{"--window-id", "5", "--window-id", "6"}, "--window-id given twice"},
+      {{"--root", "--window-id", "5"}, "--root and --window-id together"},
+      {{"--window-id=5", "--root"}, "--root and --window-id together"},
+      {{"--root", "--fullscreen"}, "--root draws into a window that is there: --fullscreen cannot be given with it"},
+      {{"--window", "960x720", "--window-id", "0x5"},
+       "--window-id draws into a window that is there: --window cannot be given with it"},
+      {{"--root", "-root"}, "--root given twice"},
+      {{"-window-id", "0x5", "--root"}, "--root and --window-id together"},
+      {{"-window-id", "zz"}, "-window-id needs an X window id, decimal or 0x hex, not 'zz'"},
+      {{"--root", "--window", "10x10"}, "--root draws into a window that is there: --window cannot be given with it"},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -92,12 +111,45 @@ TEST(Options, ABadCommandLineSaysWhatIsWrong) {
   }
 }
 
+// --root and --window-id make the program a hack; the id is taken as
+// XScreenSaver and xwininfo write it.
+TEST(Options, TheHacksWindowIsNamedByRootOrById) {
+  using Kind = HackTarget::Kind;
+  struct Case {
+    std::vector<const char*> args;
+    Kind kind;
+    uint32_t id;
+  } cases[] = {
+      {{}, Kind::kNone, 0},
+      {{"--root"}, Kind::kRoot, 0},
+      {{"--window-id", "0xc00007"}, Kind::kWindowId, 0xC00007},
+      {{"--window-id", "0XC00007"}, Kind::kWindowId, 0xC00007},
+      {{"--window-id=12582919"}, Kind::kWindowId, 12582919},
+      {{"--window-id", "0xFFFFFFFF"}, Kind::kWindowId, 0xFFFFFFFFu},
+      {{"--window-id", "4294967295"}, Kind::kWindowId, 0xFFFFFFFFu},
+      {{"--window-id", "0x00000000c00007"}, Kind::kWindowId, 0xC00007},  // as long as it fits
+      {{"--window-id", "0"}, Kind::kWindowId, 0},  // a number, though it names no window
+      {{"-root"}, Kind::kRoot, 0},                 // XScreenSaver's hacks' spelling
+      {{"-window-id", "0x2a00007"}, Kind::kWindowId, 0x2A00007},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const Options o = Parse(c.args);
+    EXPECT_EQ(o.action, Options::Action::kRun) << what << ": " << o.problem;
+    EXPECT_EQ(o.shape.hack.kind, c.kind) << what;
+    EXPECT_EQ(o.shape.hack.id, c.id) << what;
+  }
+}
+
 TEST(Options, TheTextsNameTheProgramAndTheProjectsVersion) {
   EXPECT_EQ(cli::VersionLine("envface"), std::string("envface (mask13) ") + MASK13_VERSION);
-  EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
+  EXPECT_EQ(UsageLine("depthface"),
+            "usage: depthface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]");
   const std::string help = HelpText("litface");
   EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n", 0), 0u) << help;
-  for (const char* named : {"--fullscreen", "--window WxH", "--help", "--version", "F11", "F12", "Pause"})
+  for (const char* named :
+       {"--fullscreen", "--window WxH", "--root", "--window-id ID", "--help", "--version", "F11", "F12", "Pause"})
     EXPECT_NE(help.find(named), std::string::npos) << named;
 }
 

@@ -13,7 +13,7 @@ namespace mask13::desktop::test {
 namespace {
 
 // A host whose only device is the retrace signal, on a fake clock. Making
-// one puts the host machine in its power-on state.
+// one puts the PC in its power-on state.
 struct PacedHost {
   FakeClock clock;
   int64_t origin = clock.now;

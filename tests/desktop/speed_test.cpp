@@ -1,7 +1,9 @@
 // Each program in a real window: the window shows its frames, spins at the
 // mode 13h refresh by the clock, keeps running through modifier keys alone
-// and ends at a key. Measures real time, so it runs alone.
+// and ends at a key; as a hack, it spins at the same rate. Measures real
+// time, so it runs alone.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -26,6 +28,23 @@ struct Setting {
 void PrintTo(const Setting& s, std::ostream* os) {
   *os << s.program << (s.framebuffer ? std::string(" with SDL_FRAMEBUFFER_ACCELERATION=") + s.framebuffer : "")
       << ", ended by " << s.endKey;
+}
+
+// The frames passed between the first and last look, unwrapped over the
+// 360-frame cycle (less than a second between looks keeps that
+// unambiguous), came at the mode 13h refresh by the clock.
+void ExpectTheModeRefresh(const std::vector<Shot>& shots) {
+  int frames = 0;
+  for (size_t i = 1; i < shots.size(); ++i) {
+    ASSERT_LT(shots[i].after - shots[i - 1].before, 4.0) << "the test itself stalled";
+    frames += (shots[i].match.frame - shots[i - 1].match.frame + 360) % 360;
+  }
+  // Each grab saw the window at some moment inside its own interval, and the
+  // window may trail the effect by a frame or two.
+  const double shortest = shots.back().before - shots.front().after;
+  const double longest = shots.back().after - shots.front().before;
+  EXPECT_GE(frames, 0.98 * kRefreshHz * shortest - 3) << frames << " frames in " << shortest << " s or more";
+  EXPECT_LE(frames, 1.02 * kRefreshHz * longest + 3) << frames << " frames in " << longest << " s or less";
 }
 
 class ProgramWindow : public WindowTest, public ::testing::WithParamInterface<Setting> {};
@@ -53,19 +72,7 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
     // a window pixel of its own colour.
     EXPECT_GE(shots.back().match.exact, 0.995) << "screenshot " << i << ": colours not exact";
   }
-  // Frames passed between the first and last screenshot, unwrapped over the
-  // 360-frame cycle: less than a second between looks keeps that unambiguous.
-  int frames = 0;
-  for (size_t i = 1; i < shots.size(); ++i) {
-    ASSERT_LT(shots[i].after - shots[i - 1].before, 4.0) << "the test itself stalled";
-    frames += (shots[i].match.frame - shots[i - 1].match.frame + 360) % 360;
-  }
-  // Each grab saw the window at some moment inside its own interval, and the
-  // window may trail the effect by a frame or two.
-  const double shortest = shots.back().before - shots.front().after;
-  const double longest = shots.back().after - shots.front().before;
-  EXPECT_GE(frames, 0.98 * kRefreshHz * shortest - 3) << frames << " frames in " << shortest << " s or more";
-  EXPECT_LE(frames, 1.02 * kRefreshHz * longest + 3) << frames << " frames in " << longest << " s or less";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheModeRefresh(shots));
 
   Keys({"shift", "ctrl", "alt", "super", "Caps_Lock", "Num_Lock", "Scroll_Lock"});
   usleep(500'000);
@@ -76,6 +83,27 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
 
   Keys({run.endKey});
   ExpectCleanEnd(std::string("the key ") + run.endKey);
+}
+
+// As a hack on the root window, the program spins at the same rate.
+TEST_F(WindowTest, AHackSpinsAtTheModeRefreshToo) {
+  program = "depthface";
+  ReferenceOf(program);
+  ASSERT_TRUE(child.Start({std::string(MASK13_BIN_DIR) + "/depthface", "--root"},
+                          {"DISPLAY=" + server.display(), "XSCREENSAVER_WINDOW"}, dir + "/out", dir + "/err"));
+  usleep(800'000);
+  ASSERT_TRUE(child.Running()) << ReadFile(dir + "/err");
+  window = client->Root();
+  std::vector<Shot> shots;
+  for (int i = 0; i < 6; ++i) {
+    if (i) usleep(800'000);
+    shots.push_back(Look());
+    ExpectShowsTheEffect(shots.back(), "screenshot " + std::to_string(i));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheModeRefresh(shots));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.WaitExit(10), 0);
+  EXPECT_EQ(ReadFile(dir + "/out"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, ProgramWindow,

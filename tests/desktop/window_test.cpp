@@ -224,7 +224,7 @@ TEST_F(WindowTest, ABadCommandLineOpensNoWindow) {
     EXPECT_EQ(child.WaitExit(10), 2) << c.names;
     const std::string err = ReadFile(dir + "/err");
     EXPECT_EQ(err, std::string("envface: ") + err.substr(9, err.find(';') - 9) +
-                       "; usage: envface [--fullscreen] [--window WxH] [--help] [--version]\n")
+                       "; usage: envface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]\n")
         << err;
     EXPECT_NE(err.find(c.names), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/out"), "") << c.names;

@@ -163,6 +163,8 @@ unsigned long XClient::Find(const std::string& name, bool shownOnly) {
 unsigned long XClient::FindShown(const std::string& name) { return Find(name, true); }
 unsigned long XClient::FindAny(const std::string& name) { return Find(name, false); }
 
+unsigned long XClient::Root() { return DefaultRootWindow(X(display_)); }
+
 bool XClient::Size(unsigned long window, int& w, int& h) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(X(display_), window, &a)) return false;

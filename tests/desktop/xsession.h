@@ -47,6 +47,8 @@ class XClient {
   // Any top-level window titled `name`, shown or not, or 0.
   unsigned long FindAny(const std::string& name);
   bool Size(unsigned long window, int& w, int& h);
+  // The screen's root window, which a hack with --root draws on.
+  unsigned long Root();
   // The window's pixels as the server has them now.
   std::optional<Image> Grab(unsigned long window);
   // What a window manager sends when the user clicks the close button.

@@ -11,6 +11,9 @@
       All three programs on an EGA: each ends with its message, in text mode.
   dosbox_test.py [paths] --work DIR moves
       MOVES.COM: the DOS block move against the ascending word move it promises.
+  dosbox_test.py [paths] --work DIR rows
+      ROWS.COM: the row loops in 386 assembly against the portable walk, on the
+      triangles dosrowcases writes.
 
 DOSBox runs under its own Xvfb; xdotool is the keyboard. Inside DOSBox, C: is
 the build's DOS folder and D: the work folder, where PROBE.COM (the test's
@@ -350,6 +353,20 @@ def run_moves(args, work):
     return [] if said == b'moves as promised\r\n' else [f'MOVES.COM said {said!r}']
 
 
+def run_rows(args, work):
+    d = os.path.join(work, 'd')
+    os.makedirs(d)
+    shutil.copy(args.rows, os.path.join(d, 'ROWS.COM'))
+    subprocess.run([args.row_cases, d], check=True)
+    open(os.path.join(d, 'RUN.BAT'), 'wb').write(dos_lines(
+        '@echo off', 'D:\\ROWS.COM > D:\\ROWS.TXT', 'echo done> D:\\DONE.TXT', 'exit'))
+    with Dosbox(work, args.dos_dir, 'svga_s3', args.cycles, MAPPER) as box:
+        box.wait_file('DONE.TXT', 150)
+    said = (Results(d).read('ROWS.TXT') or b'').decode('ascii', 'replace').strip()
+    print(' ', said)
+    return [] if said.startswith('rows as the walk: ') else [f'ROWS.COM said {said!r}']
+
+
 def main():
     # A stop from outside (CTest's timeout, Ctrl+C) still ends DOSBox and Xvfb.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit('stopped'))
@@ -359,15 +376,17 @@ def main():
     parser.add_argument('--facecap', required=True)
     parser.add_argument('--dosexpect', required=True)
     parser.add_argument('--moves', required=True, help='MOVES.COM')
+    parser.add_argument('--rows', required=True, help='ROWS.COM')
+    parser.add_argument('--row-cases', required=True, help='dosrowcases, which writes its triangles')
     parser.add_argument('--work', required=True, help='emptied, then filled with the session')
     parser.add_argument('--cycles', type=int, default=150000,
                         help='emulated instructions per millisecond (fewer: more torn shots)')
-    parser.add_argument('what', choices=['run', 'no-vga', 'moves'])
+    parser.add_argument('what', choices=['run', 'no-vga', 'moves', 'rows'])
     parser.add_argument('program', nargs='?', choices=sorted(IMAGES))
     args = parser.parse_args()
     if args.what == 'run' and not args.program:
         parser.error('run needs a program')
-    for name in ('dos_dir', 'probe', 'facecap', 'dosexpect', 'moves', 'work'):
+    for name in ('dos_dir', 'probe', 'facecap', 'dosexpect', 'moves', 'rows', 'row_cases', 'work'):
         setattr(args, name, os.path.abspath(getattr(args, name)))  # DOSBox runs in the work folder
     for tool in ('dosbox', 'Xvfb', 'xdotool'):
         if not shutil.which(tool):
@@ -380,6 +399,8 @@ def main():
             failures = run_program(args, args.program, args.work)
         elif args.what == 'moves':
             failures = run_moves(args, args.work)
+        elif args.what == 'rows':
+            failures = run_rows(args, args.work)
         else:
             failures = run_no_vga(args, args.work)
     except (Failure, subprocess.CalledProcessError) as e:

@@ -8,8 +8,8 @@
 
 #include "engine/clouds.h"
 #include "engine/faces.h"
-#include "engine/raster.h"
 #include "engine/scene.h"
+#include "engine/shaded_raster.h"
 #include "engine/sine.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the .deb and the .tar.gz with CPack and checks them: the .deb holds
 # the files of the install tree under /usr, its version is the project's, its
-# dependencies come from dpkg-shlibdeps, and lintian finds no error in it;
+# dependencies come from dpkg-shlibdeps, it suggests what it can be used
+# with, and lintian finds no error and no warning in it;
 # the .tar.gz holds the same files.
 # Usage: check_deb.sh BUILD WORK VERSION APP_ID DOS(ON|OFF)
 set -euo pipefail
@@ -34,14 +35,21 @@ for library in libc6 libsdl2-2.0-0 libpng16-16 libcgif0; do
   grep -Eq "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library from dpkg-shlibdeps: $depends"
 done
 
+# DOSBox runs the DOS programs and XScreenSaver the hacks; neither is needed.
+suggests=$(dpkg-deb --field "$deb" Suggests)
+for package in dosbox xscreensaver; do
+  grep -Eq "(^|, )$package(,|$)" <<<"$suggests" || fail "Suggests lacks $package: $suggests"
+  ! grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends names $package: $depends"
+done
+
 # The .tar.gz: the same files under mask13-VERSION-Linux/.
 tar -tzf "$tgz" | grep -v '/$' | sed "s|^mask13-$version-Linux/||" | sort >"$work/tgz-files"
 diff -u "$work/expected" "$work/tgz-files" >"$work/tgz.diff" \
   || fail "the .tar.gz's files differ from the install tree's: $(sed -n '3,$p' "$work/tgz.diff")"
 
-# lintian: errors fail, warnings and the rest are shown.
-if ! lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
-  fail "lintian found errors in $deb"
+# lintian: errors and warnings fail, the rest is shown.
+if ! lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+  fail "lintian found errors or warnings in $deb"
 fi
 echo "lintian $(basename "$deb") ($(stat -c %s "$deb") bytes):"
 sed 's/^/  /' "$work/lintian.log"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks it as a distribution
 # would: every file there and nothing else, each desktop entry, the AppStream
-# file and each manual page through its validator, the icons at their sizes,
+# file and each manual page through its validator, each hack's link and
+# XScreenSaver settings, the icons at their sizes,
 # no program needing a library that is not found, and the installed facecap
 # writing the recorded frames and giving the project's version.
 # Usage: check_install.sh BUILD WORK VERSION APP_ID DOS(ON|OFF) GOLDEN_DIR
@@ -55,6 +56,20 @@ if [[ -f $metainfo ]]; then
     || fail "$metainfo: no release $version"
   grep -q "<screenshot type=\"default\">" "$metainfo" || fail "$metainfo: no default screenshot"
 fi
+
+# Each program as an XScreenSaver hack: a link where XScreenSaver looks for
+# it, and a settings file that names it and its --root.
+for program in envface litface depthface; do
+  link="$prefix/libexec/xscreensaver/$program"
+  [[ -L $link ]] || continue
+  [[ $(readlink -f "$link") == "$(readlink -f "$prefix/bin/$program")" ]] || fail "$link: not a link to bin/$program"
+  [[ $(readlink "$link") != /* ]] || fail "$link: an absolute link, which a staged install breaks"
+  config="$prefix/share/xscreensaver/config/$program.xml"
+  [[ -f $config ]] || continue
+  grep -q "<screensaver name=\"$program\" _label=\"[^\"]*\">" "$config" || fail "$config: does not name $program"
+  grep -q '<command arg="--root"/>' "$config" || fail "$config: does not give --root"
+  grep -q "<_description>" "$config" || fail "$config: no description"
+done
 
 for page in "$prefix"/share/man/man*/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) \

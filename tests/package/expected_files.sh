@@ -9,6 +9,8 @@ expected_files() {
       echo "share/icons/hicolor/${size}x${size}/apps/$program.png"
     done
     echo "share/man/man6/$program.6.gz"
+    echo "share/xscreensaver/config/$program.xml"
+    echo "libexec/xscreensaver/$program"
   done
   echo "bin/facecap"
   echo "share/man/man1/facecap.1.gz"

@@ -9,6 +9,7 @@
 #include "engine/frame.h"
 #include "platform/host/frame_png.h"
 #include "platform/windows/clock.h"
+#include "platform/windows/options.h"
 #include "platform/windows/png.h"
 #include "platform/windows/saver_options.h"
 
@@ -162,6 +163,48 @@ TEST(SaverOptions, WindowsCommandLines) {
     if (c.action != A::kBadUsage) {
       EXPECT_EQ(o.window, c.window) << what;
     }
+  }
+}
+
+// The programs' command line: the desktop's --fullscreen and --window, and
+// none of the X screensaver's options, which mean nothing on Windows.
+TEST(WindowsOptions, TheDesktopsCommandLineWithoutTheXScreensaversOptions) {
+  using A = Options::Action;
+  struct Case {
+    std::vector<const char*> args;
+    A action;
+    bool fullscreen;
+    int w, h;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{}, A::kRun, false, 0, 0, ""},
+      {{"--fullscreen"}, A::kRun, true, 0, 0, ""},
+      {{"--window", "960x720"}, A::kRun, false, 960, 720, ""},
+      {{"--window=320x240", "--fullscreen"}, A::kRun, true, 320, 240, ""},
+      {{"--bogus", "--help"}, A::kHelp, false, 0, 0, ""},
+      {{"--version"}, A::kVersion, false, 0, 0, ""},
+      {{"--window", "319x240"}, A::kBadUsage, false, 0, 0,
+       "--window 319x240: the window can be from 320x240 to 16384x16384 pixels"},
+      {{"--window", "0640x480"}, A::kBadUsage, false, 0, 0,
+       "--window needs a size WxH in pixels, such as 960x720, not '0640x480'"},
+      {{"--window"}, A::kBadUsage, false, 0, 0, "--window needs a size WxH, such as 960x720"},
+      {{"--fullscreen", "--fullscreen"}, A::kBadUsage, false, 0, 0, "--fullscreen given twice"},
+      {{"--root"}, A::kBadUsage, false, 0, 0, "unknown option '--root'"},
+      {{"--window-id", "7"}, A::kBadUsage, false, 0, 0, "unknown option '--window-id'"},
+      {{"clouds.txt"}, A::kBadUsage, false, 0, 0, "unexpected argument 'clouds.txt' (the program reads no files)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"litface"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const Options o = ParseOptions(int(argv.size()), argv.data());
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.problem, c.problem) << what;
+    EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
+    EXPECT_EQ(o.shape.width, c.w) << what;
+    EXPECT_EQ(o.shape.height, c.h) << what;
   }
 }
 

@@ -13,9 +13,10 @@ struct ShadedRaster {
   // Triangle set-up, written by the draw loop before every call: whole pixels and shades.
   int32_t x0, y0, x1, y1, x2, y2;
   int32_t shade0, shade1, shade2;
-  // The walk's working values as the record names them. DrawShadedTriangle
-  // keeps them in registers instead (a byte store may alias any field, so
-  // fields would go back to memory every pixel) and leaves these as they were.
+  // The working fields, in the record's order. Only the literal form beside
+  // the tests (tests/oracle) steps through them; DrawShadedTriangle keeps the
+  // walk in registers (a byte store may alias any field, so fields would go
+  // back to memory every pixel) and never writes them.
   int32_t shadeStep01, shadeStep02, shadeStep12;  // per row, 9 fraction bits
   int32_t xStep01, xStep02, xStep12;              // per row, 8 fraction bits
   int32_t shadeShort;  // edge 0-1 in the upper part, edge 1-2 in the lower part

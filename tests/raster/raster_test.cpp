@@ -1,5 +1,5 @@
-#include "engine/raster.h"
 #include "engine/scene.h"
+#include "engine/shaded_raster.h"
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
 #include "tests/oracle/literal_forms.h"

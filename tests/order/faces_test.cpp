@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <iterator>
+
 #include "engine/faces.h"
 #include "engine/scene.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 #include "litface/litface.h"
+#include "tests/oracle/literal_forms.h"
 #include "tests/support.h"
 
 namespace mask13::test {
@@ -61,22 +65,35 @@ TEST(Faces, OrderAtAnglesZeroFarthestFirst) {
   }
 }
 
+// SortFaces starts from the order the last frame left. Whatever that order
+// was, this frame's comes out as bubble passes from 0..90 leave it: by
+// falling key, ties by index.
 TEST(Faces, TiesKeepIndexOrderWhateverTheLastFrameDid) {
   ResetLoadState(litface::kProgram);
-  // Every face at the same depth: the order is 0..90 even after a frame that reversed it.
-  for (int i = 0; i < kFaceCount; ++i) scene.drawOrder[i] = uint16_t(kFaceCount - 1 - i);
-  for (ViewVertex& v : scene.viewVertices) v.z = 7;
-  SortFaces();
-  for (int i = 0; i < kFaceCount; ++i) EXPECT_EQ(scene.drawOrder[i], i);
-  // Two depths only: far faces first, each group in index order.
-  for (int i = 0; i < kVertexCount; ++i) scene.viewVertices[i].z = int16_t(i % 2 ? 30 : -30);
-  SortFaces();
-  for (int n = 1; n < kFaceCount; ++n) {
-    const uint16_t p = scene.drawOrder[n - 1], q = scene.drawOrder[n];
-    if (scene.faceKeys[p] == scene.faceKeys[q]) {
-      EXPECT_LT(p, q);
-    }
-    EXPECT_GE(scene.faceKeys[p], scene.faceKeys[q]);
+  BuildSineTable();
+  struct Case {
+    const char* depths;
+    int16_t (*z)(int vertex);
+  };
+  const Case cases[] = {
+      {"every face at one depth", [](int) { return int16_t(7); }},
+      {"two depths", [](int v) { return int16_t(v % 2 ? 30 : -30); }},
+      {"three depths", [](int v) { return int16_t(v % 3 * 10 - 10); }},
+  };
+  for (const Case& c : cases) {
+    // The last frame: the mesh turned, its order far from 0..90.
+    scene.angles = {33, 120, 250};
+    TransformMesh();
+    SortFaces();
+    ASSERT_FALSE(std::is_sorted(std::begin(scene.drawOrder), std::end(scene.drawOrder)));
+
+    for (int i = 0; i < kVertexCount; ++i) scene.viewVertices[i].z = c.z(i);
+    SortFaces();
+    uint16_t bubbled[kFaceCount];
+    for (int i = 0; i < kFaceCount; ++i) bubbled[i] = uint16_t(i);
+    oracle::OrderByBubblePasses(scene.faceKeys, bubbled, kFaceCount);
+    for (int n = 0; n < kFaceCount; ++n)
+      ASSERT_EQ(scene.drawOrder[n], bubbled[n]) << c.depths << ", place " << n;
   }
 }
 

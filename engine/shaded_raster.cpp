@@ -1,4 +1,4 @@
-#include "engine/raster.h"
+#include "engine/shaded_raster.h"
 
 #include "engine/display.h"
 #include "engine/scene.h"
@@ -74,6 +74,37 @@ inline void WideShadeFill::operator()(uint8_t* out, int32_t count, const int32_t
 }
 #endif
 
+#if defined(MASK13_DOS)
+// The DOS build's row loop (shaded_rows_386.S): this walk and ShadeFill in
+// 386 assembly for triangles inside the raster limits, the parts handed over
+// in shadedRowParts; the clipped walk stays ShadeFill's.
+extern "C" {
+walk::RowsPart<1> shadedRowParts[2];
+void FillShadedRows(uint32_t target);
+}
+
+namespace {
+
+struct RowLoopShadeFill : ShadeFill {
+  static walk::RowsPart<1>* RowParts() { return shadedRowParts; }
+  static int32_t RowAttr(int32_t shade) { return shade; }
+  static void RowLoop(FarDst target) {
+    FillShadedRows(uint16_t(reinterpret_cast<uintptr_t>(target)));
+  }
+};
+
+// The offsets shaded_rows_386.S reads a part by.
+using Part = walk::RowsPart<1>;
+static_assert(__builtin_offsetof(Part, rows) == 0 && __builtin_offsetof(Part, place) == 4 &&
+              __builtin_offsetof(Part, placeStep) == 8 && __builtin_offsetof(Part, gapX) == 12 &&
+              __builtin_offsetof(Part, gapXStep) == 16 && __builtin_offsetof(Part, attr) == 20 &&
+              __builtin_offsetof(Part, attrStep) == 24 && __builtin_offsetof(Part, gap) == 28 &&
+              __builtin_offsetof(Part, gapStep) == 32 && __builtin_offsetof(Part, farBias) == 36 &&
+              sizeof(Part) == 40);
+
+}  // namespace
+#endif
+
 template <class Fill>
 void DrawShadedTriangleWith(const Fill& fill) {
   ShadedRaster& r = shadedRaster;
@@ -97,12 +128,14 @@ void DrawShadedTriangleWith(const Fill& fill) {
 void DrawShadedTriangle() {
 #if defined(__SSE2__)
   DrawShadedTriangleWith(WideShadeFill{platform::BindDst(backBuffer) + kFrameBytes});
+#elif defined(MASK13_DOS)
+  DrawShadedTriangleWith(RowLoopShadeFill{});
 #else
   DrawShadedTriangleWith(ShadeFill{});
 #endif
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(MASK13_DOS)
 template void DrawShadedTriangleWith(const ShadeFill&);
 #endif
 
