@@ -18,7 +18,8 @@ set -euo pipefail
 RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
 # The web page's build (the web preset): clang for wasm32, its linker and binaryen's optimiser.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen python3)
-PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev)
+# CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
+PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
   gcc-multilib
@@ -40,7 +41,14 @@ case "${1:-test}" in
 esac
 
 me=scripts/setup.sh
+# Seconds, as a decimal whole number; checked before anything else is done.
 lock_timeout=${MASK13_APT_LOCK_TIMEOUT:-600}
+digits=${lock_timeout#"${lock_timeout%%[!0]*}"}
+if ! [[ $lock_timeout =~ ^[0-9]+$ ]] || ((${#digits} > 9)); then
+  echo "$me: MASK13_APT_LOCK_TIMEOUT=$lock_timeout: not a number of seconds (a whole number, 0 to 999999999)" >&2
+  exit 2
+fi
+lock_timeout=$((10#${digits:-0}))
 
 missing=()
 for p in "${PACKAGES[@]}"; do

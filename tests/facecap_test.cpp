@@ -1,6 +1,7 @@
 // facecap as a user runs it: arguments, outputs of every kind, outputs that
 // cannot be written, end signals and too little memory.
 #include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -386,10 +387,11 @@ TEST(Facecap, TheRunStopsAtTheFirstFailedWrite) {
     const char* cause;  // or nullptr: the system's, whatever it is
   };
   const std::vector<Case> cases = {
-      {"\"$FACECAP\" litface --hashes --frames 50 --png /proc", 1, "facecap: /proc/litface_0000.png: cannot create: ",
+      // A folder that takes no files is found out before the first frame.
+      {"\"$FACECAP\" litface --hashes --frames 50 --png /proc", 0, "facecap: /proc: cannot create files in it: ",
        nullptr},
-      {"\"$FACECAP\" litface --hashes --frames 50 --gif /proc/x.gif", 1, "facecap: /proc/x.gif: cannot create: ",
-       nullptr},
+      {"\"$FACECAP\" litface --hashes --frames 50 --gif /proc/x.gif", 0,
+       "facecap: /proc/x.gif: cannot create in its folder /proc: ", nullptr},
       {"\"$FACECAP\" litface --hashes --frames 50 --rgb '" + dir + "/full'", 1,
        "facecap: " + dir + "/full: cannot write: ", "No space left on device"},
       {"\"$FACECAP\" litface --hashes --frames 50 --gif '" + dir + "/full'", 1,
@@ -454,6 +456,254 @@ TEST(Facecap, UnwritableOutputsGiveOneLineWithTheCauseAndLeaveNothingComplete) {
   }
   EXPECT_EQ(Slurp(blocker), "x");
   EXPECT_EQ(Temporaries(dir) + Temporaries(dir + "/pngs"), 0);
+}
+
+// The frames that a run of `frames` writes as RGB, and as a GIF, for comparing outputs by their bytes.
+std::string RgbBytes(int frames) {
+  const Reference ref = Frames("litface", frames);
+  std::string bytes(size_t(frames) * 192000, '\0');
+  for (int k = 0; k < frames; ++k)
+    capture::ToRgb(ref.screens[k].data(), ref.dac.data(), reinterpret_cast<uint8_t*>(&bytes[size_t(k) * 192000]));
+  return bytes;
+}
+
+std::string GifBytes(int frames) {
+  const std::string dir = FreshDir("gif_bytes");
+  const Result r = Facecap("litface --frames " + std::to_string(frames) + " --gif '" + dir + "/want.gif'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return Slurp(dir + "/want.gif");
+}
+
+// A descriptor named by path is the descriptor the shell opened: written at
+// its position and in its mode, never replaced by a file of its own.
+TEST(Facecap, ADescriptorNamedByPathIsWrittenWhereItStands) {
+  const std::string dir = FreshDir("descriptors");
+  const std::string rgb = RgbBytes(1), gif = GifBytes(4);
+  struct Case {
+    std::string script;  // run in dir
+    std::string file;    // what it leaves in dir
+    std::string want;
+  };
+  const Case cases[] = {
+      {"echo header > app.out; \"$FACECAP\" litface --frames 1 --rgb /dev/stdout >> app.out", "app.out",
+       "header\n" + rgb},
+      {"echo line > my.log; \"$FACECAP\" litface --frames 4 --gif /dev/stderr 2>> my.log", "my.log", "line\n" + gif},
+      {"{ printf head; \"$FACECAP\" litface --frames 1 --rgb /proc/self/fd/1; printf tail; } > shared", "shared",
+       "head" + rgb + "tail"},
+      {"printf x > three; exec 3>> three; \"$FACECAP\" litface --frames 1 --rgb /dev/fd/3", "three", "x" + rgb},
+      // The file behind the descriptor has gone from its folder; the bytes still reach it.
+      {"exec 4> gone.bin 5< gone.bin; rm gone.bin; \"$FACECAP\" litface --frames 1 --rgb /dev/fd/4 && cat <&5 > read",
+       "read", rgb},
+  };
+  for (const Case& c : cases) {
+    system(("rm -rf '" + dir + "'/*").c_str());
+    const Result r = Shell("cd '" + dir + "' || exit 9; " + c.script);
+    EXPECT_EQ(r.status, 0) << c.script << ": " << r.err;
+    EXPECT_TRUE(Slurp(dir + "/" + c.file) == c.want) << c.script;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{c.file}) << c.script;
+  }
+}
+
+// A descriptor that is closed, or open only for reading, is refused before the
+// first frame, whichever way it is named.
+TEST(Facecap, AClosedOrReadOnlyDescriptorIsRefusedAtOnce) {
+  const std::string dir = FreshDir("closed");
+  struct Case {
+    std::string args, redirection, line;
+  };
+  const Case cases[] = {
+      {"--gif /dev/stdout", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
+      {"--gif -", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
+      {"--rgb /proc/self/fd/1", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
+      {"--rgb /dev/fd/7", "", "facecap: /dev/fd/7: cannot write: Bad file descriptor\n"},
+      {"--rgb /dev/stdin", "< /dev/null", "facecap: standard input: cannot write: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    system(("rm -rf '" + dir + "/pngs'").c_str());
+    const Result r = Facecap("litface --frames 20 --png '" + dir + "/pngs' " + c.args + " " + c.redirection);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.line) << c.args;
+    EXPECT_EQ(Entries(dir + "/pngs").size(), 0u) << c.args << ": frames were made first";
+  }
+}
+
+// Whether the tests can run the tool as another user (nobody): as root, with setpriv.
+bool CanRunAsNobody() { return geteuid() == 0 && system("command -v setpriv > /dev/null") == 0; }
+const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// A file that a replacement would turn into another file (a second name, or
+// another user's) is written in place; so is one in a folder that takes no
+// new files. What cannot be made either way is refused before the first frame.
+TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
+  const std::string dir = FreshDir("in_place");
+  const std::string gif = GifBytes(2);
+  const bool nobody = CanRunAsNobody();
+  struct Case {
+    const char* name;
+    bool asNobody;
+    const char* folderMode;  // chmod of the folder
+    const char* fileSetup;   // run in the folder, as root, to make f.gif
+    int status;
+    const char* line;  // on standard error, after "facecap: <dir>/f.gif: "; empty when none
+  };
+  const Case cases[] = {
+      {"a second name", false, "755", "printf old > f.gif; ln f.gif other", 0, ""},
+      {"nobody's file in a folder nobody may not write", true, "755", "printf old > f.gif; chown nobody f.gif", 0, ""},
+      {"a shared file in a sticky folder", true, "1777", "printf old > f.gif; chmod 666 f.gif", 0, ""},
+      {"another user's file in an open folder", true, "777", "printf old > f.gif; chmod 666 f.gif", 0, ""},
+      {"another user's file nobody may not write", true, "777", "printf old > f.gif; chmod 644 f.gif", 1,
+       "cannot write it in place (it belongs to another user): Permission denied"},
+      {"a new file in a folder nobody may not write", true, "755", "", 1,
+       "cannot create in its folder @: Permission denied"},
+      {"a file nobody may not write in a folder nobody may not write", true, "755",
+       "printf old > f.gif; chown nobody f.gif; chmod 444 f.gif", 1,
+       "cannot write it in place (its folder @ takes no new files): Permission denied"},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && !nobody) continue;
+    const std::string folder = dir + "/folder";
+    system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+    if (*c.fileSetup) {
+      ASSERT_EQ(system(("cd '" + folder + "' && " + c.fileSetup).c_str()), 0) << c.name;
+    }
+    ASSERT_EQ(system(("chmod " + std::string(c.folderMode) + " '" + folder + "'").c_str()), 0);
+    struct stat before = {}, after = {};
+    const bool existed = stat((folder + "/f.gif").c_str(), &before) == 0;
+    const Result r = Facecap("litface --frames 2 --hashes --gif '" + folder + "/f.gif'", c.asNobody ? kAsNobody : "");
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    std::string line = c.line;
+    if (line.find('@') != std::string::npos) line.replace(line.find('@'), 1, folder);
+    EXPECT_EQ(r.err, line.empty() ? "" : "facecap: " + folder + "/f.gif: " + line + "\n") << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(Lines(r.out), 2) << c.name;
+      EXPECT_TRUE(Slurp(folder + "/f.gif") == gif) << c.name;
+      ASSERT_EQ(stat((folder + "/f.gif").c_str(), &after), 0);
+      EXPECT_TRUE(after.st_ino == before.st_ino && after.st_uid == before.st_uid) << c.name << ": replaced";
+      if (before.st_nlink > 1) {
+        EXPECT_TRUE(Slurp(folder + "/other") == gif) << c.name;
+      }
+    } else {
+      EXPECT_EQ(r.out, "") << c.name << ": frames were made first";
+      EXPECT_EQ(existed ? Slurp(folder + "/f.gif") : "(none)", existed ? "old" : "(none)") << c.name;
+    }
+    EXPECT_EQ(Temporaries(folder), 0) << c.name;
+    system(("chmod 755 '" + folder + "'").c_str());
+  }
+  if (!nobody) GTEST_SKIP() << "running as nobody needs root and setpriv; the hard-link case ran";
+}
+
+// A file written in place never looks complete after a failure: untouched
+// while nothing was written, cut to nothing once its old contents were gone.
+TEST(Facecap, AFileWrittenInPlaceIsCutWhenTheRunFails) {
+  const std::string dir = FreshDir("in_place_fails");
+  struct Case {
+    const char* name;
+    std::string script;  // run in dir, where f and its second name g hold "old"
+    int status;
+    const char* contents;  // of f and g after the run
+  };
+  const Case cases[] = {
+      {"another output refused first", "\"$FACECAP\" litface --frames 3 --rgb f --gif missing/x.gif", 1, "old"},
+      {"a write that fails", "trap '' XFSZ; ulimit -f 100; \"$FACECAP\" litface --frames 40 --rgb f", 1, ""},
+      {"an end signal", "\"$FACECAP\" litface --frames 100000000 --rgb f & pid=$!; "
+                        "n=0; while [ $(stat -c %s f) -lt 1000000 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done; "
+                        "kill $pid; wait $pid", 143, ""},
+  };
+  for (const Case& c : cases) {
+    system(("cd '" + dir + "' && rm -rf ./* && printf old > f && ln f g").c_str());
+    const Result r = Shell("cd '" + dir + "' || exit 9; " + c.script);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_EQ(Slurp(dir + "/f"), c.contents) << c.name;
+    EXPECT_EQ(Slurp(dir + "/g"), c.contents) << c.name;
+    EXPECT_EQ(Temporaries(dir), 0) << c.name;
+  }
+}
+
+// Binary output is refused where standard output is a terminal (a pseudo-terminal
+// made by script(1)); the hashes are text and go there.
+TEST(Facecap, BinaryIsNotWrittenToATerminal) {
+  if (system("command -v script > /dev/null") != 0) GTEST_SKIP() << "script(1) is not installed";
+  const std::string dir = FreshDir("terminal");
+  struct Case {
+    const char* args;
+    int status;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"--rgb -", 2, "facecap: --rgb -: standard output is a terminal; redirect it to a file or a pipe\n"},
+      {"--gif -", 2, "facecap: --gif -: standard output is a terminal; redirect it to a file or a pipe\n"},
+      {"--gif /dev/stdout", 2,
+       "facecap: --gif /dev/stdout: standard output is a terminal; redirect it to a file or a pipe\n"},
+      {"--hashes", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/run.sh") << "\"$FACECAP\" litface --frames 2 " << c.args << " 2> '" << dir
+                                   << "/err'; echo $? > '" << dir << "/status'\n";
+    const Result r = Shell("FACECAP=\"$FACECAP\" script -qec \"sh '" + dir + "/run.sh'\" /dev/null");
+    EXPECT_EQ(Slurp(dir + "/status"), std::to_string(c.status) + "\n") << c.args << ": " << r.out;
+    EXPECT_EQ(Slurp(dir + "/err"), c.line) << c.args;
+    EXPECT_LT(r.out.size(), 1000u) << c.args << ": bytes reached the terminal";
+    if (c.status == 0) {
+      EXPECT_EQ(Lines(r.out), 2) << r.out;
+    }
+  }
+}
+
+// A pipe whose reader made it non-blocking is full now and then; the writer
+// waits for room and goes on.
+TEST(Facecap, ANonBlockingPipeIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  const char* argv[] = {MASK13_FACECAP, "litface", "--frames", "3", "--rgb", "-", nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  ASSERT_EQ(spawned, 0);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {  // a slow reader
+    if (n < 0 && errno == EINTR) continue;
+    ASSERT_GT(n, 0) << strerror(errno);
+    got.append(buffer, size_t(n));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(got.size(), 3u * 192000);
+  EXPECT_TRUE(got == RgbBytes(3));
+}
+
+// A name with a newline or another control character is quoted in the one
+// line, as a shell would read it back.
+TEST(Facecap, NamesWithControlCharactersKeepTheMessageOnOneLine) {
+  const std::string dir = FreshDir("control");
+  struct Case {
+    std::string args;  // for sh; $n is a newline, $t a tab
+    std::string line;  // after "facecap: "; @ is dir
+  };
+  const Case cases[] = {
+      {"--gif \"@/a${n}b/x.gif\"", "$'@/a\\nb/x.gif': cannot create in its folder $'@/a\\nb': No such file or directory"},
+      {"--png \"@/plain${t}file\"", "$'@/plain\\tfile': not a directory"},
+      {"--rgb \"@/it's${n}gone/x\"", "$'@/it\\'s\\ngone/x': cannot create in its folder $'@/it\\'s\\ngone': No such file or directory"},
+  };
+  std::ofstream(dir + "/plain\tfile") << "x";
+  for (const Case& c : cases) {
+    std::string args = c.args, line = c.line;
+    for (size_t at; (at = args.find('@')) != std::string::npos;) args.replace(at, 1, dir);
+    for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, dir);
+    const Result r = Facecap("litface --frames 1 " + args, "n=$(printf '\\nx'); n=${n%x}; t=$(printf '\\t');");
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, "facecap: " + line + "\n") << c.args;
+  }
 }
 
 // SIGINT, SIGTERM and SIGHUP end a long capture as they end any process,

@@ -3,40 +3,74 @@
 
   serve.py [--port N] SITE_DIR      (port 8013 by default; 0 takes any free one)
 
-Prints the page's address and serves until interrupted. Where the port is
-taken, it says so and serves on a free one instead.
+Prints the page's address and serves until interrupted. Where the default
+port is taken, it says so and serves on a free one instead; a port that was
+named is that port or none: where it cannot be used, one line says why.
 """
 import argparse
+import errno
 import functools
+import http
 import http.server
+import os
 import sys
+
+DEFAULT_PORT = 8013
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       '.wasm': 'application/wasm', '.html': 'text/html; charset=utf-8'}
 
+    def send_head(self):
+        # A path that no file can have (a NUL byte, from %00) is refused
+        # before the file system sees it, which would raise instead of failing.
+        if '\0' in self.translate_path(self.path):
+            self.send_error(http.HTTPStatus.BAD_REQUEST, 'No file has this name')
+            return None
+        return super().send_head()
+
     def log_message(self, *args):
         pass  # quiet: the address is all a user needs to see
+
+
+class SiteServer(http.server.ThreadingHTTPServer):
+    # The listen queue holds a page's worth of requests made at once (the
+    # socket module's default, 5, makes the rest wait for a retry).
+    request_queue_size = 128
 
 
 def make_server(site, port=0):
     """A server for SITE on 127.0.0.1:PORT (0: any free port); its address is server.server_port."""
     handler = functools.partial(SiteHandler, directory=site)
-    return http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+    return SiteServer(('127.0.0.1', port), handler)
+
+
+def why(e, port):
+    """Why PORT cannot be used, in a few words."""
+    if e.errno == errno.EACCES and 0 < port < 1024:
+        return f'{e.strerror} (ports below 1024 need root)'
+    return e.strerror or str(e)
 
 
 def main():
     parser = argparse.ArgumentParser(description='Serve the mask13 web page on 127.0.0.1.')
-    parser.add_argument('--port', type=int, default=8013)
+    parser.add_argument('--port', type=int, default=None, help=f'the port (default {DEFAULT_PORT}; 0: any free one)')
     parser.add_argument('site')
     args = parser.parse_args()
-    if not 0 <= args.port <= 65535:
+    if args.port is not None and not 0 <= args.port <= 65535:
         parser.error(f'--port {args.port}: not a port number (0 to 65535)')
+    if not os.path.isdir(args.site):
+        print(f'serve.py: {args.site}: no such folder (scripts/web.sh builds the site)', file=sys.stderr)
+        return 1
+    port = DEFAULT_PORT if args.port is None else args.port
     try:
-        server = make_server(args.site, args.port)
+        server = make_server(args.site, port)
     except OSError as e:
-        print(f'serve.py: port {args.port} is not free ({e.strerror}); taking another', file=sys.stderr)
+        if args.port is not None:
+            print(f'serve.py: port {port} cannot be used: {why(e, port)}', file=sys.stderr)
+            return 1
+        print(f'serve.py: port {port} cannot be used ({why(e, port)}); taking another', file=sys.stderr)
         server = make_server(args.site)
     print(f'mask13: http://127.0.0.1:{server.server_port}/  (Ctrl+C stops the server)', flush=True)
     try:
@@ -45,7 +79,8 @@ def main():
         pass
     finally:
         server.server_close()
+    return 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

@@ -44,7 +44,7 @@ for entry in "${cases[@]}"; do
   dir="$work/${name// /_}"
   read -r -a args <<<"$arguments"
   status=0
-  env $environment cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  env ${environment:+"$environment"} cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_ASM_COMPILER="$cc" -DCMAKE_MAKE_PROGRAM="$(command -v ninja)" -DMASK13_GZIP="$(command -v gzip)" "${args[@]}" \
     >"$dir.log" 2>&1 || status=$?
   # The error message is wrapped over several lines: compare it joined up.

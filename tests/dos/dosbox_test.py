@@ -263,8 +263,11 @@ def run_program(args, program, work):
         results.check(size == (320, 200) and palette_ok,
                       f'{name}: {size} or its palette differs from the host DAC')
         results.check(not seen.startswith('WRONG'), f'{name} shows neither a frame nor a copy of one')
-    results.check(any(s[2] is not None for s in shots),
-                  f'none of {len(shots)} screenshots equals a frame of the host capture')
+    # Close to the slowest speed that holds 70 frames a second, every refresh can
+    # catch the transfer under way; a shot whose rows are each a row of frame k or
+    # of frame k + 1 of the host's cycle shows those frames just as well.
+    results.check(any(s[2] is not None or s[3].startswith('frame ') for s in shots),
+                  f'none of {len(shots)} screenshots shows a frame of the host capture, whole or being copied')
 
     # A: ended by the key, the exit text in the file, nothing of it on the screen.
     results.expect_rc('A', 'RC0', 'run ended by a key')

@@ -14,7 +14,7 @@ done
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" bash "$root/scripts/run.sh" depthface \
   >"$work/out" 2>"$work/err" </dev/null || status=$?
-want="depthface: cannot open a window: no display named (DISPLAY and WAYLAND_DISPLAY are unset); facecap renders the effect without a display"
+want="depthface: cannot open a window: no display named (DISPLAY and WAYLAND_DISPLAY are unset); facecap renders the effect without a display (scripts/package.sh builds it: build-package/tools/facecap/facecap)"
 failures=0
 [[ $status == 1 ]] || { echo "FAILED: status $status, not 1" >&2; failures=1; }
 [[ $(cat "$work/err") == "$want" ]] || { printf 'FAILED: standard error:\n%s\n' "$(cat "$work/err")" >&2; failures=1; }

@@ -122,7 +122,7 @@ void GifWriter::Abandon() {
 }
 
 bool GifWriter::Begin(const uint8_t* dac6, std::string& error) {
-  if (!out_.Open(error)) return false;
+  if (!out_.IsOpen() && !out_.Open(error)) return false;
   // Entries of equal colour become one: the effect's 255 entries hold 127
   // colours, and one index per colour keeps LZW's strings the same wherever
   // the colour recurs. Every pixel keeps its colour exactly.

@@ -36,6 +36,9 @@ class GifWriter {
  public:
   explicit GifWriter(std::string path) : out_(std::move(path)) {}
   ~GifWriter();
+  // Opens the output, before the first frame, so that one that cannot be
+  // made is found out at once. False with `error` set.
+  bool Open(std::string& error) { return out_.Open(error); }
   // The first frame opens the output and fixes the palette; later frames store
   // only the window that changed, its unchanged pixels transparent where the
   // palette leaves an index free for it, unless their own index makes a longer

@@ -38,7 +38,15 @@ const char kUsage[] =
     "  --gif FILE  an animated GIF at the original speed (every second frame, 35 per second)\n"
     "  --rgb FILE  raw RGB24 frames, 320 x 200\n"
     "A FILE of - is standard output. With no output named, --hashes is assumed. Each option\n"
-    "may be given once, as --option VALUE or --option=VALUE.\n";
+    "may be given once, as --option VALUE or --option=VALUE.\n"
+    "Where outputs go, each found out before the first frame:\n"
+    "  -, /dev/stdout, /dev/stderr, /dev/fd/N  the open descriptor, at its position, in its\n"
+    "              mode (appending stays appending); binary output is refused on a terminal\n"
+    "  a file      written under a temporary name in its folder, renamed over it when complete\n"
+    "  a file with other names (hard links), another user's, or in a folder that takes no new\n"
+    "              files: written in place, and cut to nothing if the run fails\n"
+    "  a device, a FIFO: written straight\n"
+    "An output that can be made neither way is refused at once, in one line.\n";
 
 int Usage(const std::string& problem) {
   fprintf(stderr, "facecap: %s\n%s", problem.c_str(), kUsage);
@@ -128,9 +136,9 @@ std::string TakeValue(const cli::Argument& a, Options& o) {
 std::string OutputsApart(const Options& o) {
   std::vector<Named> named;
   if (o.hashes) named.push_back({"--hashes", "-"});
-  if (!o.pngDir.empty()) named.push_back({"--png " + o.pngDir, o.pngDir});
-  if (!o.gifPath.empty()) named.push_back({"--gif " + o.gifPath, o.gifPath});
-  if (!o.rgbPath.empty()) named.push_back({"--rgb " + o.rgbPath, o.rgbPath});
+  if (!o.pngDir.empty()) named.push_back({"--png " + capture::Quoted(o.pngDir), o.pngDir});
+  if (!o.gifPath.empty()) named.push_back({"--gif " + capture::Quoted(o.gifPath), o.gifPath});
+  if (!o.rgbPath.empty()) named.push_back({"--rgb " + capture::Quoted(o.rgbPath), o.rgbPath});
   for (size_t a = 0; a < named.size(); ++a)
     for (size_t b = a + 1; b < named.size(); ++b) {
       const Named &x = named[a], &y = named[b];
@@ -161,9 +169,10 @@ int Parse(int argc, char** argv, Options& o) {
 // The directory for --png, made if it is not there: "" once it is there,
 // otherwise why not.
 std::string MakePngDirectory(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return dir + ": cannot create directory: " + strerror(errno);
+  const std::string name = capture::Quoted(dir);
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return name + ": cannot create directory: " + strerror(errno);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir + ": not a directory";
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return name + ": not a directory";
   return "";
 }
 
@@ -178,9 +187,11 @@ class Outputs {
     for (long long limit = 10000; last >= limit; limit *= 10) ++digits_;
   }
 
-  // The streams, before the first frame; the GIF opens with its first.
+  // Every output opened, or found out, before the first frame; the PNGs'
+  // folder takes new files.
   bool Open(std::string& error) {
-    return (!o_.hashes || hashes_.Open(error)) && (o_.rgbPath.empty() || rgb_.Open(error));
+    return (!o_.hashes || hashes_.Open(error)) && (o_.rgbPath.empty() || rgb_.Open(error)) &&
+           (o_.gifPath.empty() || gif_.Open(error)) && (o_.pngDir.empty() || capture::CanCreateIn(o_.pngDir, error));
   }
 
   // Frame n, the j-th written.
@@ -218,7 +229,21 @@ class Outputs {
   std::string line_, pngPath_;
 };
 
+// Binary data is not written to a terminal, where it would only garble the
+// screen: -1, or status 2 with the line given.
+int RefuseTerminals(const Options& o) {
+  for (const std::string* path : {&o.gifPath, &o.rgbPath})
+    if (capture::IsTerminal(*path)) {
+      fprintf(stderr, "facecap: %s %s: %s is a terminal; redirect it to a file or a pipe\n",
+              path == &o.gifPath ? "--gif" : "--rgb", capture::Quoted(*path).c_str(),
+              capture::Output(*path).Name().c_str());
+      return 2;
+    }
+  return -1;
+}
+
 int Capture(const Options& o) {
+  if (const int refused = RefuseTerminals(o); refused >= 0) return refused;
   std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir);
   Outputs outputs(o);
   if (error.empty()) outputs.Open(error);
