@@ -22,6 +22,14 @@ with --root on an Xvfb whose screen is the window's size (960 x 720, or
 
 The program is pinned to --cpus (four by default, as a small machine has;
 Mesa's llvmpipe spreads over all it may use).
+
+With --wine, the Windows programs (NAME.exe in --bin, such as
+build/windows/bin) run under that wine, in a wine prefix of the script's own
+made before the first; fullscreen is F11, the programs' own. The program's
+CPU is then its process and the wineserver's together, which carries its
+window's messages; frames shown are not counted (the counter hooks SDL).
+
+    bench/desktop_cpu.py --wine /usr/lib/wine/wine64 --bin build/windows/bin litface
 """
 import argparse
 import os
@@ -104,6 +112,24 @@ def geometry(display, window):
     return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
+def wineserver_of(prefix):
+    """The pid of the wineserver that serves `prefix`, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")[0]
+            if not command.endswith(b"wineserver") and not command.endswith(b"wineserver64"):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if f"WINEPREFIX={prefix}".encode() in f.read().split(b"\0"):
+                    return int(entry)
+        except OSError:
+            continue
+    return None
+
+
 def measure(args, name, size):
     (screen_w, screen_h), expected = SIZES[size]
     if args.hack:
@@ -111,13 +137,17 @@ def measure(args, name, size):
     server, display = start_xvfb(screen_w, screen_h)
     with tempfile.TemporaryDirectory() as work:
         count_path = os.path.join(work, "presents")
-        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
-                   MASK13_PRESENT_COUNTER=count_path)
+        if args.wine:
+            env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all")
+            command = [args.wine, os.path.join(args.bin, name + ".exe")]
+        else:
+            env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
+                       MASK13_PRESENT_COUNTER=count_path)
+            command = [os.path.join(args.bin, name)] + (["--root"] if args.hack else [])
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("XSCREENSAVER_WINDOW", None)
         env.update(setting.split("=", 1) for setting in args.env)
         cpus = parse_cpus(args.cpus)
-        command = [os.path.join(args.bin, name)] + (["--root"] if args.hack else [])
         program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE,
                                    preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
@@ -127,15 +157,22 @@ def measure(args, name, size):
                 sys.exit(f"desktop_cpu.py: {name} showed no window: {program.stderr.read().decode().strip()}")
             if size == "fullscreen" and not args.hack:
                 xdotool(display, "windowfocus", "--sync", window)
-                xdotool(display, "key", "alt+Return")
-                xdotool(display, "windowmove", "--sync", window, "0", "0")
-                xdotool(display, "windowsize", "--sync", window, str(screen_w), str(screen_h))
+                if args.wine:
+                    xdotool(display, "key", "F11")
+                else:
+                    xdotool(display, "key", "alt+Return")
+                    xdotool(display, "windowmove", "--sync", window, "0", "0")
+                    xdotool(display, "windowsize", "--sync", window, str(screen_w), str(screen_h))
             time.sleep(args.warmup)
+            helper = wineserver_of(args.prefix) if args.wine else None
 
             def sample():
-                with open(count_path, "rb") as f:
-                    presents = struct.unpack("<Q", f.read(8).ljust(8, b"\0"))[0]
-                return time.monotonic(), ticks(program.pid), ticks(server.pid), presents
+                presents = 0
+                if not args.wine:
+                    with open(count_path, "rb") as f:
+                        presents = struct.unpack("<Q", f.read(8).ljust(8, b"\0"))[0]
+                own = ticks(program.pid) + (ticks(helper) if helper else 0)
+                return time.monotonic(), own, ticks(server.pid), presents
 
             t0, p0, x0, n0 = sample()
             time.sleep(args.seconds)
@@ -156,6 +193,11 @@ def measure(args, name, size):
                 except subprocess.TimeoutExpired:
                     program.kill()
                     program.wait()
+            if args.wine:
+                # wine's desktop process keeps the screen it was started on:
+                # the next measurement's screen gets a wineserver of its own.
+                subprocess.run([args.wineserver, "-k"], env=env, timeout=60)
+                subprocess.run([args.wineserver, "-w"], env=env, timeout=60)
             server.terminate()
             server.wait()
     hz = os.sysconf("SC_CLK_TCK")
@@ -164,8 +206,9 @@ def measure(args, name, size):
     server_cpu = 100 * (x1 - x0) / hz / seconds
     note = "" if shown == expected else f" (window {shown[0]} x {shown[1]}, not {expected[0]} x {expected[1]})"
     way = "hack --root" if args.hack else size
+    frames = "-" if args.wine else f"{(n1 - n0) / seconds:.1f}"
     return (f"| {name} | {way} {shown[0]} x {shown[1]}{note} | {program_cpu:.1f} % | {server_cpu:.1f} % | "
-            f"{program_cpu + server_cpu:.1f} % | {memory:.0f} MB | {(n1 - n0) / seconds:.1f} |")
+            f"{program_cpu + server_cpu:.1f} % | {memory:.0f} MB | {frames} |")
 
 
 def main():
@@ -181,14 +224,28 @@ def main():
                         help="set for the program, e.g. SDL_FRAMEBUFFER_ACCELERATION=1")
     parser.add_argument("--hack", action="store_true",
                         help="run each program as a screensaver hack, with --root, on a screen of the window's size")
+    parser.add_argument("--wine", help="run NAME.exe from --bin under this wine (such as /usr/lib/wine/wine64)")
     args = parser.parse_args()
-    if not os.path.exists(args.counter):
+    if args.wine:
+        made = tempfile.TemporaryDirectory(prefix="mask13-wine-")
+        args.prefix = os.path.join(made.name, "prefix")
+        # The prefix is made once, ahead of the measurements, without a display.
+        quiet = dict(os.environ, WINEPREFIX=args.prefix, WINEDEBUG="-all")
+        quiet.pop("DISPLAY", None)
+        subprocess.run([args.wine, "wineboot", "-i"], env=quiet, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        server = os.path.join(os.path.dirname(args.wine), "wineserver")
+        args.wineserver = server if os.path.exists(server) else "wineserver"
+        subprocess.run([args.wineserver, "-w"], env=quiet, timeout=300)
+    elif not os.path.exists(args.counter):
         sys.exit(f"desktop_cpu.py: no {args.counter}: build the default preset first")
     print("| program | window | program CPU | X server CPU | together | memory | frames shown/s |")
     print("|---|---|---|---|---|---|---|")
     for size in args.size or list(SIZES):
         for name in args.programs:
             print(measure(args, name, size), flush=True)
+    if args.wine:
+        made.cleanup()
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ set(MASK13_PARTS
   "CAPTURE         | facecap           | Build facecap, the headless capture tool (the tests build it in any case)"
   "DOS             | DOS executables   | Build the DOS executables (clang)"
   "WEB             | web page          | Build the web page: the engine in WebAssembly (clang, lld, binaryen)"
+  "WINDOWS         | Windows programs  | Cross-build the Windows programs and screensavers beside this build (mingw-w64), and test them under wine"
   "TESTS           | tests             | Build the tests"
   "BENCH           | benchmark         | Build the benchmark"
   "FUZZ            | fuzzers           | Build the libFuzzer targets (clang, implies MASK13_SANITIZE, and AUTO builds them in a clang sanitizer build only)"
@@ -31,6 +32,7 @@ set(MASK13_PARTS
 #   package NAME [ARGS]       find_package(NAME ARGS)
 #   module NAME               a pkg-config module (when pkg-config was found)
 #   program VAR NAMES...      find_program: VAR holds the tool for the rest of the build
+#   file VAR PATH             a file at PATH, which VAR then names
 #   links FLAG                a program links with FLAG given to the compiler
 # The tests build facecap, so they need what it needs.
 #   parts                      | when                        | what                  | found as                                  | Debian package
@@ -46,7 +48,12 @@ set(MASK13_NEEDS
   "DOS                         | -                           | objcopy               | program MASK13_OBJCOPY objcopy            | binutils"
   "WEB                         | -                           | wasm-ld               | program MASK13_WASM_LD wasm-ld-14 wasm-ld | lld-14"
   "WEB                         | -                           | wasm-opt              | program MASK13_WASM_OPT wasm-opt          | binaryen"
+  "WINDOWS                     | -                           | x86_64-w64-mingw32-g++-posix | program MASK13_MINGW_CXX x86_64-w64-mingw32-g++-posix | g++-mingw-w64-x86-64-posix"
+  "WINDOWS                     | -                           | zlib for mingw-w64    | file MASK13_MINGW_ZLIB /usr/x86_64-w64-mingw32/lib/libz.a | libz-mingw-w64-dev"
   "TESTS                       | -                           | GoogleTest            | package GTest                             | libgtest-dev"
+  "TESTS                       | MASK13_WINDOWS              | wine64                | program MASK13_WINE wine64 /usr/lib/wine/wine64 | wine64"
+  "TESTS                       | MASK13_WINDOWS              | x86_64-w64-mingw32-objdump | program MASK13_MINGW_OBJDUMP x86_64-w64-mingw32-objdump | binutils-mingw-w64-x86-64"
+  "TESTS                       | MASK13_WINDOWS              | unzip                 | program MASK13_UNZIP unzip                | unzip"
   "TESTS                       | -                           | giflib                | package GIF                               | libgif-dev"
   "TESTS                       | MASK13_DOS OR MASK13_WEB    | Python 3              | package Python3 COMPONENTS Interpreter    | python3"
   "TESTS                       | MASK13_WEB                  | wasm-objdump          | program MASK13_WASM_OBJDUMP wasm-objdump  | wabt"
@@ -65,6 +72,7 @@ set(MASK13_NEEDS
 # as given, upper case.
 #   part           | holds when                                              | otherwise
 set(MASK13_CONDITIONS
+  "WINDOWS         | NOT WIN32                                               | this build is for Windows: it makes the programs itself"
   "FUZZ            | NOT MASK13_FUZZ_ASKED STREQUAL AUTO OR MASK13_SANITIZE  | built by scripts/fuzz.sh, or where the sanitizers are on"
   "FUZZ            | CMAKE_CXX_COMPILER_ID MATCHES Clang                     | needs clang as the compiler: CC=clang-14 CXX=clang++-14"
   "FUZZ            | MASK13_TESTS                                            | needs the tests, which are off"
@@ -120,6 +128,11 @@ macro(mask13_find how result)
     set(_found ${${_prefix}_FOUND})
   elseif(_kind STREQUAL "program")
     find_program(${_name} NAMES ${_how})
+    set(_found ${${_name}})
+  elseif(_kind STREQUAL "file")
+    if(EXISTS "${_how}")
+      set(${_name} "${_how}")
+    endif()
     set(_found ${${_name}})
   elseif(_kind STREQUAL "links")
     include(CheckCXXSourceCompiles)

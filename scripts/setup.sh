@@ -5,8 +5,9 @@
 #   web      building the web page (scripts/web.sh)
 #   package  the desktop programs, facecap, the DOS executables and the
 #            packages made of them (scripts/package.sh)
-#   test     everything: also the web page, the tests, the benchmark, the
-#            fuzzers and the end-to-end checks (the default; scripts/test.sh)
+#   test     everything: also the web page, the Windows programs (cross-built
+#            and run under wine), the tests, the benchmark, the fuzzers and
+#            the end-to-end checks (the default; scripts/test.sh)
 # Safe to run again: only what is missing is installed, and with nothing
 # missing it does nothing at all. Installing takes root, or sudo with the
 # right to use it. While another program is using apt (as a new machine's
@@ -27,6 +28,7 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
   desktop-file-utils appstream lintian man-db
 )
 

@@ -5,15 +5,15 @@
 #include <stdint.h>
 
 #include "engine/driver.h"
-#include "platform/desktop/keys.h"
 #include "platform/desktop/retrace.h"
+#include "platform/pc/bios_keyboard.h"
 #include "platform/pc/pc.h"
 
 namespace mask13::desktop {
 
 // What the user did since the window was last asked: the keys, as the BIOS
 // took them, and the window's close button.
-struct Input : KeyInput {
+struct Input : pc::KeyInput {
   bool closeRequested = false;
 };
 

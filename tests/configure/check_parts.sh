@@ -19,7 +19,7 @@ hide_all_optional=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
 # may hold a ";") | arguments
 # [| environment]
 cases=(
-  "only SDL2 (with the Xlib it brings) and libpng|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)|${hide_all_optional[*]}"
+  "only SDL2 (with the Xlib it brings) and libpng|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen) not found)^Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)|${hide_all_optional[*]}"
   "no GoogleTest|0|facecap: on^tests: off (GoogleTest (libgtest-dev) not found)^benchmark: on|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "tests asked for, no GoogleTest|fail|MASK13_TESTS=ON, but tests cannot be built: GoogleTest (libgtest-dev) not found|-DMASK13_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "no libpng|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: libpng (libpng-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
@@ -29,6 +29,7 @@ cases=(
   "facecap asked for, no cgif|fail|MASK13_CAPTURE=ON, but facecap cannot be built: cgif (libcgif-dev) not found|-DMASK13_CAPTURE=ON|PKG_CONFIG_LIBDIR=$work/no-pkgconfig"
   "benchmark asked for, none|fail|MASK13_BENCH=ON, but benchmark cannot be built: Google Benchmark (libbenchmark-dev) not found|-DMASK13_BENCH=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
   "DOS asked for, no clang|fail|MASK13_DOS=ON, but DOS executables cannot be built: clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found|-DMASK13_DOS=ON ${hide_all_optional[*]}"
+  "Windows asked for, no mingw-w64|fail|MASK13_WINDOWS=ON, but Windows programs cannot be built: x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found|-DMASK13_WINDOWS=ON ${hide_all_optional[*]}"
   "no SDL2|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: SDL2 (libsdl2-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON"
   "no Xlib|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: Xlib (libx11-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_X11=ON"
   "no SDL2, desktop off|0|desktop programs: off (MASK13_DESKTOP=OFF)^package tests: off (needs the desktop programs and facecap)|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DMASK13_DESKTOP=OFF"

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Which keystrokes end the effect: the DOS build in DOSBox against the desktop build.
 
-  keys_like_dos_test.py --dos-dir DIR --desktop BIN --work DIR [--only dos|desktop]
+  keys_like_dos_test.py --dos-dir DIR --desktop BIN --work DIR [--only dos|desktop] [--wine WINE]
 
 The same keys, typed by xdotool, go to LITFACE.COM in DOSBox and to the desktop's
 litface in a window under Xvfb, one case after another: a key alone or with Shift,
 Ctrl or Alt, over the letters, the digits, the function keys, the arrow and editing
 blocks and the keypad. A case whose keys end the program is followed by a new run.
 The test fails where the two end on different cases, and prints the table.
+With --wine, the desktop side is the Windows litface.exe (BIN) under that
+wine, in the prefix that WINEPREFIX names.
 """
 import argparse
 import os
@@ -264,8 +266,12 @@ def run_desktop(args, work, cases):
         env.pop(name, None)
     ended, child, err = {}, None, os.path.join(work, 'err')
 
+    if args.wine:
+        env['WINEDEBUG'] = '-all'
+
     def launch():
-        child = subprocess.Popen([args.desktop], env=env, cwd=work, stdout=subprocess.DEVNULL,
+        command = [args.wine, args.desktop] if args.wine else [args.desktop]
+        child = subprocess.Popen(command, env=env, cwd=work, stdout=subprocess.DEVNULL,
                                  stderr=open(err, 'ab'))
         RUNNING.append(child)
         deadline = time.monotonic() + 30
@@ -312,6 +318,10 @@ def run_desktop(args, work, cases):
         if child and child.poll() is None:
             child.kill()
             child.wait()
+        if args.wine:  # what wine left running in the prefix goes with the X server
+            server_path = os.path.join(os.path.dirname(args.wine), 'wineserver')
+            subprocess.run([server_path if os.path.exists(server_path) else 'wineserver', '-k'], env=env,
+                           timeout=60, check=False)
         server.close()
         log.close()
     return ended
@@ -326,6 +336,7 @@ def main():
     parser.add_argument('--work', required=True, help='emptied, then filled with both sessions')
     parser.add_argument('--verbose', action='store_true')
     parser.add_argument('--only', choices=['dos', 'desktop'], help='run one side and print it')
+    parser.add_argument('--wine', help='run --desktop, a Windows program, under this wine')
     args = parser.parse_args()
     for name in ('dos_dir', 'desktop', 'work'):
         setattr(args, name, os.path.abspath(getattr(args, name)))

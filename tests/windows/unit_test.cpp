@@ -1,0 +1,226 @@
+// The Windows programs' plain parts, on the build machine: the frame PNG
+// written over zlib, the screensaver's command line, the clock's arithmetic.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "platform/host/frame_png.h"
+#include "platform/windows/clock.h"
+#include "platform/windows/options.h"
+#include "platform/windows/png.h"
+#include "platform/windows/saver_options.h"
+
+namespace mask13::windows {
+namespace {
+
+// An asymmetric frame and a DAC of every 6-bit value, so that a flipped or
+// shifted row, a swapped channel or a lost low bit shows.
+struct Fixture {
+  std::vector<uint8_t> frame = std::vector<uint8_t>(kFrameBytes);
+  std::vector<uint8_t> dac = std::vector<uint8_t>(kPaletteBytes);
+  Fixture() {
+    for (int y = 0; y < kFrameHeight; ++y)
+      for (int x = 0; x < kFrameWidth; ++x) frame[y * kFrameWidth + x] = uint8_t(x * 7 + y * y + (x > 300 ? 91 : 0));
+    for (int i = 0; i < kPaletteBytes; ++i) dac[i] = uint8_t((i * 5 + i / 3) & 0x3F);
+  }
+};
+
+// libpng's reading of a PNG in memory: the indices, the palette, the pixel shape.
+struct Decoded {
+  bool ok = false;
+  int width = 0, height = 0, colourType = -1, depth = 0;
+  std::vector<uint8_t> indices, palette;
+  png_uint_32 pxX = 0, pxY = 0;
+  int unit = -1;
+};
+
+Decoded Decode(const std::vector<uint8_t>& bytes) {
+  Decoded d;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  struct Source {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+  } source = {&bytes, 0};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return Decoded{};
+  }
+  png_set_read_fn(png, &source, [](png_structp p, png_bytep out, size_t n) {
+    Source& s = *static_cast<Source*>(png_get_io_ptr(p));
+    if (s.at + n > s.bytes->size()) png_error(p, "short");
+    memcpy(out, s.bytes->data() + s.at, n);
+    s.at += n;
+  });
+  png_read_info(png, info);
+  d.width = int(png_get_image_width(png, info));
+  d.height = int(png_get_image_height(png, info));
+  d.colourType = png_get_color_type(png, info);
+  d.depth = png_get_bit_depth(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count))
+    for (int i = 0; i < count; ++i) d.palette.insert(d.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
+  png_get_pHYs(png, info, &d.pxX, &d.pxY, &d.unit);
+  d.indices.resize(size_t(d.width) * d.height);
+  for (int y = 0; y < d.height; ++y) png_read_row(png, d.indices.data() + size_t(y) * d.width, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  d.ok = true;
+  return d;
+}
+
+// The file says what facecap's says: the same indices, the DAC widened the
+// same way, the same pixel shape, so a viewer cannot tell the two apart.
+TEST(WindowsPng, ReadsBackAsTheFrameThatFacecapsWriterWrites) {
+  const Fixture f;
+  std::vector<uint8_t> ours;
+  ASSERT_TRUE(EncodeFramePng(f.frame.data(), f.dac.data(), ours));
+  std::vector<uint8_t> theirs;
+  ASSERT_EQ(png::WriteFrame(
+                [](void* c, const uint8_t* data, size_t size) {
+                  static_cast<std::vector<uint8_t>*>(c)->insert(static_cast<std::vector<uint8_t>*>(c)->end(), data,
+                                                                data + size);
+                  return true;
+                },
+                &theirs, f.frame.data(), f.dac.data()),
+            png::Result::kWritten);
+  const Decoded a = Decode(ours), b = Decode(theirs);
+  ASSERT_TRUE(a.ok);
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(a.width, kFrameWidth);
+  EXPECT_EQ(a.height, kFrameHeight);
+  EXPECT_EQ(a.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(a.depth, 8);
+  EXPECT_TRUE(a.indices == f.frame) << "the indices, row by row from the top";
+  EXPECT_TRUE(a.palette == b.palette);
+  ASSERT_EQ(a.palette.size(), size_t(kPaletteBytes));
+  EXPECT_EQ(a.palette[3 * 5 + 1], Widen6(f.dac[3 * 5 + 1]));
+  EXPECT_EQ(a.pxX, b.pxX);
+  EXPECT_EQ(a.pxY, b.pxY);
+  EXPECT_EQ(a.unit, b.unit);
+  EXPECT_EQ(a.pxX * 5, a.pxY * 6) << "pixels a fifth taller than wide";
+}
+
+// A corrupted byte anywhere in a chunk fails its CRC: the CRCs cover what
+// they should.
+TEST(WindowsPng, EveryChunkCarriesItsCrc) {
+  const Fixture f;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(EncodeFramePng(f.frame.data(), f.dac.data(), bytes));
+  for (size_t at : {size_t(8 + 8 + 5), size_t(8 + 25 + 8 + 100), bytes.size() - 20}) {
+    std::vector<uint8_t> broken = bytes;
+    broken[at] ^= 0x10;
+    EXPECT_FALSE(Decode(broken).ok) << "a flipped bit at byte " << at << " went unnoticed";
+  }
+}
+
+TEST(SaverOptions, WindowsCommandLines) {
+  using A = SaverOptions::Action;
+  struct Case {
+    std::vector<std::string> args;
+    A action;
+    uintptr_t window;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{}, A::kConfigure, 0, ""},  // a double click on the .scr
+      {{"/s"}, A::kRun, 0, ""},
+      {{"/S"}, A::kRun, 0, ""},
+      {{"-s"}, A::kRun, 0, ""},
+      {{"/p", "1234"}, A::kPreview, 1234, ""},
+      {{"/P:65616"}, A::kPreview, 65616, ""},
+      {{"/p", "4294967295"}, A::kPreview, 4294967295u, ""},
+      {{"/c"}, A::kConfigure, 0, ""},
+      {{"/c:5678"}, A::kConfigure, 5678, ""},
+      {{"/c", "5678"}, A::kConfigure, 5678, ""},
+      {{"/p"}, A::kBadUsage, 0, "/p needs the number of the window to preview in, such as /p 1234"},
+      {{"/p", "0"}, A::kBadUsage, 0, "/p needs the number of the window to preview in, such as /p 1234"},
+      {{"/p", "4294967296"}, A::kBadUsage, 0, "/p needs the number of the window to preview in, such as /p 1234"},
+      {{"/p", "12ab"}, A::kBadUsage, 0, "/p needs the number of the window to preview in, such as /p 1234"},
+      {{"/p:99999999999999999999999"}, A::kBadUsage, 0,
+       "/p needs the number of the window to preview in, such as /p 1234"},
+      {{"/c:x"}, A::kBadUsage, 0, "/c takes the number of the window that owns the settings, not 'x'"},
+      {{"/s:1"}, A::kBadUsage, 0, "unknown option '/s:1'"},
+      {{"/sx"}, A::kBadUsage, 0, "unknown option '/sx'"},
+      {{"/a"}, A::kBadUsage, 0, "unknown option '/a'"},
+      {{"/"}, A::kBadUsage, 0, "unexpected argument '/'"},
+      {{"s"}, A::kBadUsage, 0, "unexpected argument 's'"},
+      {{"/s", "/p", "1"}, A::kBadUsage, 0, "unexpected argument '/p'"},
+      {{"/p", "1", "2"}, A::kBadUsage, 0, "unexpected argument '2'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {"litface.scr"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string what;
+    for (const std::string& a : c.args) what += " " + a;
+    const SaverOptions o = ParseSaverOptions(argv);
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.problem, c.problem) << what;
+    if (c.action != A::kBadUsage) {
+      EXPECT_EQ(o.window, c.window) << what;
+    }
+  }
+}
+
+// The programs' command line: the desktop's --fullscreen and --window, and
+// none of the X screensaver's options, which mean nothing on Windows.
+TEST(WindowsOptions, TheDesktopsCommandLineWithoutTheXScreensaversOptions) {
+  using A = Options::Action;
+  struct Case {
+    std::vector<const char*> args;
+    A action;
+    bool fullscreen;
+    int w, h;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{}, A::kRun, false, 0, 0, ""},
+      {{"--fullscreen"}, A::kRun, true, 0, 0, ""},
+      {{"--window", "960x720"}, A::kRun, false, 960, 720, ""},
+      {{"--window=320x240", "--fullscreen"}, A::kRun, true, 320, 240, ""},
+      {{"--bogus", "--help"}, A::kHelp, false, 0, 0, ""},
+      {{"--version"}, A::kVersion, false, 0, 0, ""},
+      {{"--window", "319x240"}, A::kBadUsage, false, 0, 0,
+       "--window 319x240: the window can be from 320x240 to 16384x16384 pixels"},
+      {{"--window", "0640x480"}, A::kBadUsage, false, 0, 0,
+       "--window needs a size WxH in pixels, such as 960x720, not '0640x480'"},
+      {{"--window"}, A::kBadUsage, false, 0, 0, "--window needs a size WxH, such as 960x720"},
+      {{"--fullscreen", "--fullscreen"}, A::kBadUsage, false, 0, 0, "--fullscreen given twice"},
+      {{"--root"}, A::kBadUsage, false, 0, 0, "unknown option '--root'"},
+      {{"--window-id", "7"}, A::kBadUsage, false, 0, 0, "unknown option '--window-id'"},
+      {{"clouds.txt"}, A::kBadUsage, false, 0, 0, "unexpected argument 'clouds.txt' (the program reads no files)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"litface"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    const Options o = ParseOptions(int(argv.size()), argv.data());
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.problem, c.problem) << what;
+    EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
+    EXPECT_EQ(o.shape.width, c.w) << what;
+    EXPECT_EQ(o.shape.height, c.h) << what;
+  }
+}
+
+// The counter's ticks in nanoseconds, exact where a plain product would
+// overflow: a counter of 10 MHz (Windows 10's) passes 2^63 / 10^9 ticks
+// after about 15 minutes.
+TEST(QpcClock, TicksBecomeNanosecondsWithoutOverflow) {
+  struct Case {
+    int64_t ticks, frequency, ns;
+  };
+  for (const Case& c : {Case{0, 10'000'000, 0}, Case{1, 10'000'000, 100}, Case{10'000'001, 10'000'000, 1'000'000'100},
+                        Case{3, 3, 1'000'000'000}, Case{1, 3, 333'333'333},
+                        Case{int64_t(10'000'000) * 86'400 * 365 + 7, 10'000'000, int64_t(1'000'000'000) * 86'400 * 365 + 700},
+                        Case{2'400'000'000, 2'400'000'000, 1'000'000'000}})
+    EXPECT_EQ(TicksToNs(c.ticks, c.frequency), c.ns) << c.ticks << " at " << c.frequency;
+}
+
+}  // namespace
+}  // namespace mask13::windows

@@ -1,0 +1,392 @@
+// The Windows programs and screensavers under wine, on an X server of the
+// test's own: the same frames as facecap's in their windows, the keys that
+// end them, the credits where they were sent, the screensaver's modes, and
+// the command lines they refuse. Every test shares the wine prefix that the
+// run made once (windows_wine_prefix).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "tests/desktop/window_fixture.h"
+#include "tests/desktop/xsession.h"
+#include "version.h"
+
+namespace mask13::windows::test {
+namespace {
+
+using desktop::test::Child;
+using desktop::test::Identify;
+using desktop::test::Image;
+using desktop::test::ReadFile;
+using desktop::test::ReferenceOf;
+using desktop::test::RunTool;
+using desktop::test::Seconds;
+
+// Text as a Windows program writes it to a file: lines end in CR LF.
+std::string WindowsText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+class WineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    ASSERT_TRUE(server.Start(problem)) << problem;
+    client = std::make_unique<desktop::test::XClient>(server.display());
+    ASSERT_TRUE(client->ok());
+    dir = desktop::test::TempDir();
+  }
+
+  void TearDown() override {
+    child.Stop();
+    // What the programs left running in the prefix (wine's own services
+    // among them) goes with this test's X server.
+    RunTool({"env", "WINEPREFIX=" MASK13_WINE_PREFIX, MASK13_WINESERVER, "-k"}, server.display(), 20);
+    RunTool({"env", "WINEPREFIX=" MASK13_WINE_PREFIX, MASK13_WINESERVER, "-w"}, server.display(), 20);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+
+  // Starts NAME.exe or NAME.scr (`file`) under wine in the test's folder,
+  // standard output and error to files there.
+  void Start(const std::string& file, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv = {"env", "-C", dir, MASK13_WINE, std::string(MASK13_WINDOWS_DIR) + "/" + file};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(child.Start(argv, Environment(), dir + "/out", dir + "/err"));
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"WINEPREFIX=" MASK13_WINE_PREFIX, "WINEDEBUG=-all", "DISPLAY=" + server.display(), "WAYLAND_DISPLAY"};
+  }
+
+  // Waits for the window titled `title` and for the effect in it.
+  void WaitForWindow(const std::string& title) {
+    program = title;
+    const double deadline = Seconds() + 30;
+    while (!(window = client->FindShown(title)) && Seconds() < deadline && child.Running()) usleep(50'000);
+    ASSERT_NE(window, 0ul) << title << " showed no window; standard error: " << ReadFile(dir + "/err");
+    while (Look().match.agreeing < 0.5 && Seconds() < deadline) usleep(100'000);
+  }
+
+  desktop::test::Shot Look() {
+    desktop::test::Shot s;
+    s.before = Seconds();
+    std::optional<Image> image = client->Grab(window);
+    s.after = Seconds();
+    if (image) s.match = Identify(*image, ReferenceOf(program));
+    return s;
+  }
+
+  void ExpectShowsTheEffect(const desktop::test::Shot& s, const std::string& what, double agreeing = 0.97) {
+    EXPECT_GE(s.match.agreeing, agreeing) << program << ", " << what << ": best match frame " << s.match.frame;
+    EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
+  }
+
+  void Keys(std::vector<std::string> keys) {
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+    keys.insert(keys.begin(), {"xdotool", "key", "--delay", "40"});
+    ASSERT_EQ(RunTool(keys, server.display()), 0);
+  }
+
+  bool WindowGone(const std::string& title) {
+    const double deadline = Seconds() + 5;
+    while (client->FindShown(title) && Seconds() < deadline) usleep(50'000);
+    return client->FindShown(title) == 0;
+  }
+
+  // Status 0, the credits in the redirected file as Windows text, nothing on
+  // standard error, the window gone.
+  void ExpectCleanEnd(const std::string& how) {
+    EXPECT_EQ(child.WaitExit(20), 0) << program << " after " << how;
+    EXPECT_EQ(ReadFile(dir + "/out"), WindowsText(ReferenceOf(program).exitText)) << program << " after " << how;
+    EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
+    EXPECT_TRUE(WindowGone(program)) << program << " left its window after " << how;
+  }
+
+  desktop::test::XServer server;
+  std::unique_ptr<desktop::test::XClient> client;
+  std::string dir, program;
+  Child child;
+  unsigned long window = 0;
+};
+
+// Each program's window shows facecap's frames, scaled sharp into the 4:3
+// area with black bars, at the size asked for; a key ends it with status 0
+// and the credits in the file that standard output was sent to.
+TEST_F(WineTest, EachWindowShowsTheEffectAtTwoSizesAndAKeyEndsIt) {
+  for (const char* name : {"envface", "litface", "depthface"})
+    for (const auto& [size, w, h, agreeing] : {std::tuple{"640x480", 640, 480, 0.97}, std::tuple{"560x300", 560, 300, 0.9}}) {
+      const std::string what = std::string(name) + " --window " + size;
+      ASSERT_NO_FATAL_FAILURE(Start(std::string(name) + ".exe", {"--window", size}));
+      ASSERT_NO_FATAL_FAILURE(WaitForWindow(name));
+      int gotW = 0, gotH = 0;
+      ASSERT_TRUE(client->Size(window, gotW, gotH));
+      EXPECT_EQ(gotW, w) << what;
+      EXPECT_EQ(gotH, h) << what;
+      ExpectShowsTheEffect(Look(), what, agreeing);
+      Keys({"a"});
+      ExpectCleanEnd(what + ", a");
+    }
+}
+
+// Shift, Ctrl and Alt put no keystroke in a PC's buffer: alone, they leave
+// the effect running. Alt alone opens no window menu that would take the
+// next key either.
+TEST_F(WineTest, ShiftCtrlAndAltAloneDoNotEndIt) {
+  ASSERT_NO_FATAL_FAILURE(Start("litface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("litface"));
+  Keys({"shift", "ctrl", "alt", "Shift_R", "Control_R"});
+  usleep(800'000);
+  ASSERT_TRUE(child.Running()) << "a modifier alone ended the effect";
+  const desktop::test::Shot before = Look();
+  usleep(300'000);
+  const desktop::test::Shot after = Look();
+  ExpectShowsTheEffect(after, "after the modifiers");
+  EXPECT_NE(before.match.frame, after.match.frame) << "the effect stopped";
+  Keys({"Escape"});
+  ExpectCleanEnd("Escape");
+}
+
+// F11 and Alt+Enter switch to fullscreen, a borderless window over the
+// monitor, and back to the window as it was; --fullscreen starts there.
+// Pause holds the picture until the next key, which only resumes it.
+TEST_F(WineTest, FullscreenAndPauseAsOnTheDesktop) {
+  ASSERT_NO_FATAL_FAILURE(Start("litface.exe", {"--window", "480x400"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("litface"));
+  int w = 0, h = 0;
+  for (const auto& [keys, wantW, wantH] : {std::tuple{"F11", 800, 600}, std::tuple{"alt+Return", 480, 400},
+                                           std::tuple{"alt+Return", 800, 600}, std::tuple{"F11", 480, 400}}) {
+    Keys({keys});
+    const double deadline = Seconds() + 5;
+    while (client->Size(window, w, h) && (w != wantW || h != wantH) && Seconds() < deadline) usleep(50'000);
+    EXPECT_EQ(w, wantW) << keys;
+    EXPECT_EQ(h, wantH) << keys;
+    usleep(300'000);
+    ExpectShowsTheEffect(Look(), std::string("after ") + keys, 0.9);
+  }
+  ASSERT_TRUE(child.Running()) << "switching fullscreen ended the effect";
+
+  Keys({"Pause"});
+  usleep(300'000);
+  const desktop::test::Shot held = Look();
+  usleep(500'000);
+  const desktop::test::Shot still = Look();
+  EXPECT_EQ(still.match.frame, held.match.frame) << "the picture moved during the pause";
+  Keys({"a"});
+  usleep(500'000);
+  ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
+  EXPECT_NE(Look().match.frame, held.match.frame) << "the effect did not resume";
+  Keys({"b"});
+  ExpectCleanEnd("b after the pause");
+
+  ASSERT_NO_FATAL_FAILURE(Start("depthface.exe", {"--fullscreen"}));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("depthface"));
+  ASSERT_TRUE(client->Size(window, w, h));
+  EXPECT_EQ(w, 800) << "--fullscreen";
+  EXPECT_EQ(h, 600) << "--fullscreen";
+  ExpectShowsTheEffect(Look(), "--fullscreen");
+  Keys({"Return"});
+  ExpectCleanEnd("Enter");
+}
+
+// The keys are the BIOS's: those whose keystroke the key test passes over
+// (the enhanced keyboard's own) leave the effect running, as in DOS, and a
+// key that Windows sends as a system key (F10) ends it like any other.
+TEST_F(WineTest, KeysThatDosPassesOverLeaveItRunning) {
+  ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+  for (const char* key : {"ctrl+Up", "alt+BackSpace", "ctrl+Tab", "ctrl+Delete", "alt+Escape", "KP_Begin"}) {
+    Keys({key});
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << key << " ended the effect";
+  }
+  ExpectShowsTheEffect(Look(), "after the keys DOS passes over");
+  Keys({"F10"});
+  ExpectCleanEnd("F10");
+}
+
+struct SavedPng {
+  bool read = false, indexed = false;
+  std::vector<uint8_t> rgb;
+};
+
+SavedPng ReadPng(const std::string& path) {
+  SavedPng png;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  png.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
+  image.format = PNG_FORMAT_RGB;
+  if (image.width == kFrameWidth && image.height == kFrameHeight) {
+    png.rgb.resize(PNG_IMAGE_SIZE(image));
+    png.read = png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr);
+  }
+  png_image_free(&image);
+  return png;
+}
+
+// F12 and Print Screen save the frame on screen in the working folder as
+// the indexed PNG of facecap's frame of that number, told in one line each;
+// the effect runs on. The numbers of two frames saved a while apart follow
+// the clock at 70.086 a second: never ahead of it, and (with room for a
+// loaded machine) not far behind.
+TEST_F(WineTest, F12AndPrintScreenSaveTheFrameOnScreenAtTheVgaRate) {
+  ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+  Keys({"F12"});
+  const double first = Seconds();
+  usleep(2'000'000);
+  Keys({"Print"});
+  const double second = Seconds();
+  usleep(500'000);
+  ASSERT_TRUE(child.Running()) << "a saved frame ended the effect";
+  Keys({"q"});
+  EXPECT_EQ(child.WaitExit(20), 0);
+  EXPECT_EQ(ReadFile(dir + "/out"), WindowsText(ReferenceOf("envface").exitText));
+  const std::string err = ReadFile(dir + "/err");
+  const std::regex line("envface: saved frame ([0-9]+) as [A-Z]:\\\\[^\r\n]*\\\\(envface-[0-9]{5}\\.png)\r\n");
+  std::vector<int64_t> frames;
+  for (std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m) {
+    const int64_t frame = std::stoll((*m)[1]);
+    frames.push_back(frame);
+    char wanted[32];
+    snprintf(wanted, sizeof wanted, "envface-%05lld.png", static_cast<long long>(frame));
+    EXPECT_EQ((*m)[2].str(), wanted);
+    const SavedPng png = ReadPng(dir + "/" + wanted);
+    ASSERT_TRUE(png.read) << wanted;
+    EXPECT_TRUE(png.indexed) << wanted;
+    EXPECT_TRUE(png.rgb == ReferenceOf("envface").frames[size_t(frame % kCycleFrames)])
+        << wanted << " is not facecap's frame " << frame % kCycleFrames;
+  }
+  ASSERT_EQ(frames.size(), 2u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  // The key presses take a moment to arrive; the bounds allow for that.
+  const double elapsed = second - first;
+  EXPECT_LE(frames[1] - frames[0], int64_t(70.086 * (elapsed + 0.3)) + 1) << "faster than a VGA";
+  EXPECT_GE(frames[1] - frames[0], int64_t(20 * (elapsed - 0.3))) << "far slower than a VGA";
+  int pngs = 0, others = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    (entry.path().extension() == ".png" ? pngs : others) += entry.path().filename() != "out" &&
+                                                             entry.path().filename() != "err";
+  EXPECT_EQ(pngs, 2);
+  EXPECT_EQ(others, 0) << "a temporary file was left behind";
+}
+
+// /s covers the screen with the effect, above everything, and a key, a
+// click or a real move of the mouse ends it with status 0 and no credits.
+// A pointer that drifts a pixel or two is no move.
+TEST_F(WineTest, TheScreensaverFillsTheScreenAndEndsOnAKeyAClickOrAMove) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> enders = {
+      {"a key", {"xdotool", "key", "space"}},
+      {"a click", {"xdotool", "click", "1"}},
+      {"a move", {"xdotool", "mousemove_relative", "--", "40", "-30"}},
+  };
+  for (const auto& [how, command] : enders) {
+    ASSERT_NO_FATAL_FAILURE(Start("depthface.scr", {"/s"}));
+    ASSERT_NO_FATAL_FAILURE(WaitForWindow("depthface"));
+    int w = 0, h = 0;
+    ASSERT_TRUE(client->Size(window, w, h));
+    EXPECT_EQ(w, 800) << how;
+    EXPECT_EQ(h, 600) << how;
+    ExpectShowsTheEffect(Look(), "/s");
+    ASSERT_EQ(RunTool({"xdotool", "mousemove_relative", "--", "2", "1"}, server.display()), 0);
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << "a drift of two pixels ended the screensaver";
+    if (how == "a key") {
+      ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+    }
+    ASSERT_EQ(RunTool(command, server.display()), 0);
+    EXPECT_EQ(child.WaitExit(20), 0) << how;
+    EXPECT_EQ(ReadFile(dir + "/out"), "") << how << ": a screensaver writes no credits";
+    EXPECT_EQ(ReadFile(dir + "/err"), "") << how;
+    EXPECT_TRUE(WindowGone("depthface")) << how;
+  }
+}
+
+// /p HWND puts the effect in the window it is given, filling it, and ends
+// by itself when that window goes. The window is made by a Windows program
+// of the test's (preview_host), as Windows' settings make theirs.
+TEST_F(WineTest, ThePreviewFillsTheWindowItIsGivenUntilThatGoes) {
+  const std::vector<std::string> argv = {"env", "-C", dir, MASK13_WINE, MASK13_PREVIEW_HOST,
+                                         std::string(MASK13_WINDOWS_DIR) + "/litface.scr"};
+  ASSERT_TRUE(child.Start(argv, Environment(), dir + "/out", dir + "/err"));
+  EXPECT_EQ(child.WaitExit(60), 0) << ReadFile(dir + "/out") << ReadFile(dir + "/err");
+  EXPECT_EQ(ReadFile(dir + "/out"), "child 480x360 shown\r\nended 0\r\n");
+}
+
+// The settings (/c, /c:HWND, or no arguments, as a double click gives) are a
+// small box that says there is nothing to set; Enter closes it.
+TEST_F(WineTest, TheSettingsAreABoxWithNothingToSet) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/c"}, std::vector<std::string>{}}) {
+    const std::string what = args.empty() ? "no arguments" : args[0];
+    ASSERT_NO_FATAL_FAILURE(Start("litface.scr", args));
+    const double deadline = Seconds() + 30;
+    while (!(window = client->FindShown("litface")) && Seconds() < deadline && child.Running()) usleep(50'000);
+    ASSERT_NE(window, 0ul) << what << ": no box";
+    int w = 0, h = 0;
+    ASSERT_TRUE(client->Size(window, w, h));
+    EXPECT_LT(w, 800) << what << ": a box, not the effect";
+    EXPECT_LT(h, 300) << what << ": a box, not the effect";
+    usleep(300'000);
+    ASSERT_TRUE(child.Running()) << what;
+    Keys({"Return"});
+    EXPECT_EQ(child.WaitExit(20), 0) << what;
+    EXPECT_EQ(ReadFile(dir + "/out") + ReadFile(dir + "/err"), "") << what;
+  }
+}
+
+// A command line that a program cannot use gives one line on standard
+// error and status 2, and no window; --help and --version answer on
+// standard output.
+TEST_F(WineTest, ABadCommandLineGivesOneLineAndStatusTwo) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    int status;
+    std::string out, errStart;
+  };
+  const std::vector<Case> cases = {
+      {"litface.exe", {"--fast"}, 2, "", "litface: unknown option '--fast'; usage: litface "},
+      {"litface.exe", {"--window", "100x100"}, 2, "", "litface: --window 100x100: the window can be from 320x240"},
+      {"litface.exe", {"clouds.txt"}, 2, "", "litface: unexpected argument 'clouds.txt'"},
+      {"envface.scr", {"/x"}, 2, "", "envface: unknown option '/x'; usage: envface.scr "},
+      {"envface.scr", {"/p"}, 2, "", "envface: /p needs the number of the window"},
+      {"envface.scr", {"/p", "4294967296"}, 2, "", "envface: /p needs the number of the window"},
+      {"envface.scr", {"/p", "123456"}, 2, "", "envface: /p 123456: there is no such window"},
+      {"envface.scr", {"/s", "now"}, 2, "", "envface: unexpected argument 'now'"},
+      {"litface.exe", {"--version"}, 0, WindowsText(std::string("litface (mask13) ") + kVersion + "\n"), ""},
+  };
+  for (const Case& c : cases) {
+    std::string what = c.file;
+    for (const std::string& a : c.args) what += " " + a;
+    ASSERT_NO_FATAL_FAILURE(Start(c.file, c.args));
+    EXPECT_EQ(child.WaitExit(30), c.status) << what;
+    EXPECT_EQ(ReadFile(dir + "/out"), c.out) << what;
+    const std::string err = ReadFile(dir + "/err");
+    if (c.errStart.empty()) {
+      EXPECT_EQ(err, "") << what;
+    } else {
+      EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << what << ": " << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+      EXPECT_EQ(err.substr(err.size() - 2), "\r\n") << what;
+    }
+    EXPECT_EQ(client->FindAny("litface") + client->FindAny("envface"), 0ul) << what << " made a window";
+  }
+  ASSERT_NO_FATAL_FAILURE(Start("depthface.exe", {"--help"}));
+  EXPECT_EQ(child.WaitExit(30), 0);
+  EXPECT_EQ(ReadFile(dir + "/out").rfind("usage: depthface [--fullscreen] [--window WxH]\r\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mask13::windows::test
