@@ -33,7 +33,8 @@
                    ends the effect where a PC's key test reports a keystroke
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly, a missing or broken module, an unknown
-                   program, a bad frame number: one line on the page
+                   program, a bad frame number, a picture too long for the
+                   module's sharp scale: one line on the page
   block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
@@ -464,6 +465,13 @@ def check_redraws(args, browser):
                           f'{sum(a != b for a, b in zip(shot, whole))} bytes differ from {what}; see {name}')
         print(f'{width} x {height}: each of {count - 1} pictures hands over only what changed, '
               f'{100 * share:.1f} % of the canvas on average; the last is {what} to the pixel')
+    # On an output narrower than the frame some frame columns show nowhere
+    # (100 of 320: the last output column shows column 318): a change in
+    # column 319 alone is no output pixel, one in 318 to 319 the last, one in
+    # 0 to 3 the first (which shows column 1; the second shows 4).
+    spans = browser.js('const m = axis(320, 100); return [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    check(spans == [[100, 100], [99, 100], [0, 1]],
+          f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
     # A new size while it runs: the picture is drawn whole at once.
     browser.open('/site/?program=envface')
     browser.wait_state({'running'})
@@ -778,7 +786,10 @@ def check_failures(args, browser):
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
-            ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number')):
+            ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
+            ('a picture longer than the module maps', '/site/?program=litface',
+             'Object.defineProperty(window, "devicePixelRatio", {get: () => 100});',
+             'a picture 160000 device pixels long is more than the page draws')):
         if script:
             browser.before_each_load(script)
         browser.open(path)
