@@ -19,10 +19,13 @@
 #include "engine/platform.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
+#include "platform/dos/report.h"
 
 namespace {
 
 using namespace mask13;
+using dos::Put;
+using dos::Say;
 
 const ProgramDesc& kProgram = MASK13_DOS_PROGRAM::kProgram;
 
@@ -67,26 +70,10 @@ constexpr int kMaxSteps = 12;
 Count steps[kMaxSteps], empty;
 uint16_t mostBetweenWaits;
 
-char line[64];
-int at;
-
-void Put(const char* text) {
-  while (*text) line[at++] = *text++;
-}
-void PutNumber(uint32_t n, int base) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = "0123456789abcdef"[n % base];
-    n /= base;
-  } while (n);
-  line[at++] = ' ';
-  while (count) line[at++] = digits[--count];
-}
-void EndLine() {
-  Put("\r\n$");
-  platform::WriteText(line);
-  at = 0;
+// A number with a space before it.
+void PutField(uint32_t n, int base) {
+  Put(" ");
+  dos::PutNumber(n, base);
 }
 
 }  // namespace
@@ -113,24 +100,18 @@ extern "C" [[noreturn]] void DosMain() {
   platform::SetVideoMode(kMode03h);
   for (int i = 0; kProgram.frame[i] && i < kMaxSteps; ++i) {
     Put("step");
-    PutNumber(uint16_t(reinterpret_cast<uintptr_t>(kProgram.frame[i])), 16);
-    PutNumber(steps[i].total, 10);
-    PutNumber(steps[i].most, 10);
-    EndLine();
+    PutField(uint16_t(reinterpret_cast<uintptr_t>(kProgram.frame[i])), 16);
+    PutField(steps[i].total, 10);
+    PutField(steps[i].most, 10);
+    Say();
   }
   Put("wait");
-  PutNumber(mostBetweenWaits, 10);
-  EndLine();
+  PutField(mostBetweenWaits, 10);
+  Say();
   Put("empty");
-  PutNumber(empty.total, 10);
-  PutNumber(empty.most, 10);
-  EndLine();
+  PutField(empty.total, 10);
+  PutField(empty.most, 10);
+  Say();
   platform::Terminate(0);
-  __builtin_unreachable();
-}
-
-// The program's own start-up check failed: nothing to count.
-extern "C" [[noreturn]] void DosNoRoom() {
-  platform::Terminate(1);
   __builtin_unreachable();
 }

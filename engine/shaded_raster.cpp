@@ -85,22 +85,9 @@ void FillShadedRows(uint32_t target);
 
 namespace {
 
-struct RowLoopShadeFill : ShadeFill {
-  static walk::RowsPart<1>* RowParts() { return shadedRowParts; }
+struct RowLoopShadeFill : walk::ByRowLoop<ShadeFill, shadedRowParts, FillShadedRows> {
   static int32_t RowAttr(int32_t shade) { return shade; }
-  static void RowLoop(FarDst target) {
-    FillShadedRows(uint16_t(reinterpret_cast<uintptr_t>(target)));
-  }
 };
-
-// The offsets shaded_rows_386.S reads a part by.
-using Part = walk::RowsPart<1>;
-static_assert(__builtin_offsetof(Part, rows) == 0 && __builtin_offsetof(Part, place) == 4 &&
-              __builtin_offsetof(Part, placeStep) == 8 && __builtin_offsetof(Part, gapX) == 12 &&
-              __builtin_offsetof(Part, gapXStep) == 16 && __builtin_offsetof(Part, attr) == 20 &&
-              __builtin_offsetof(Part, attrStep) == 24 && __builtin_offsetof(Part, gap) == 28 &&
-              __builtin_offsetof(Part, gapStep) == 32 && __builtin_offsetof(Part, farBias) == 36 &&
-              sizeof(Part) == 40);
 
 }  // namespace
 #endif

@@ -33,44 +33,15 @@
   .code16
   .section .text.FillShadedRows, "ax", @progbits
 
-// RowsPart<1>, as triangle_walk.h lays it out (shaded_raster.cpp checks it).
-  .set ROWS, 0
-  .set PLACE, 4
-  .set PLACE_STEP, 8
-  .set GAP_X, 12
-  .set GAP_X_STEP, 16
-  .set SHADE, 20
-  .set SHADE_STEP, 24
-  .set GAP, 28
-  .set GAP_STEP, 32
-  .set FAR_BIAS, 36
-  .set PART_BYTES, 40
+#include "engine/row_parts_386.inc"
+
+  .set SHADE, NEAR           // the near side's shade, 9 fraction bits
+  .set SHADE_STEP, NEAR_STEP
   .set PART, shadedRowParts  // the part being filled: part 1 is copied over part 0
-  .set MOST_PIXELS, 320      // a span inside its row
 
 // FillShadedRows(uint32_t target): both parts of shadedRowParts, target the
-// back buffer's offset in FS. Called from the compiler's code (calll, cdecl);
-// keeps EBX, ESI, EDI, EBP, ES and the direction flag (clear).
-  .globl FillShadedRows
-FillShadedRows:
-  pushl %ebp
-  pushl %ebx
-  pushl %esi
-  pushl %edi
-  movl 20(%esp), %eax
-  shll $8, %eax
-  movl %eax, rowBase
-  callw PartRows
-  movw $shadedRowParts + PART_BYTES, %si
-  movw $shadedRowParts, %di
-  movw $PART_BYTES / 4, %cx
-  rep movsl
-  callw PartRows
-  popl %edi
-  popl %esi
-  popl %ebx
-  popl %ebp
-  retl
+// back buffer's offset in FS.
+  ROW_LOOP_ENTRY FillShadedRows, shadedRowParts
 
 PartRows:
   cmpl $0, PART + ROWS

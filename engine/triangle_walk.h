@@ -196,6 +196,14 @@ struct RowsPart {
   int32_t farBias;               // what gapX has added: 0 or 255
 };
 
+// The offsets the DOS build's row loops read a part by (row_parts_386.inc).
+static_assert(__builtin_offsetof(RowsPart<1>, rows) == 0 && __builtin_offsetof(RowsPart<1>, place) == 4 &&
+              __builtin_offsetof(RowsPart<1>, placeStep) == 8 && __builtin_offsetof(RowsPart<1>, gapX) == 12 &&
+              __builtin_offsetof(RowsPart<1>, gapXStep) == 16 && __builtin_offsetof(RowsPart<1>, attr) == 20 &&
+              __builtin_offsetof(RowsPart<1>, attrStep) == 24 && __builtin_offsetof(RowsPart<1>, gap) == 28 &&
+              __builtin_offsetof(RowsPart<1>, gapStep) == 32 && __builtin_offsetof(RowsPart<1>, farBias) == 36 &&
+              sizeof(RowsPart<1>) == 40);
+
 template <class Fill, int N>
 inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<N>& shortSide,
                      const EdgePoint<N>& shortStep, const EdgePoint<N>& longSide,
@@ -218,6 +226,16 @@ inline void PartFrom(RowsPart<N>& p, int32_t row, int32_t rows, const EdgePoint<
     p.gapStep[k] = Sub32(db.attr[k], da.attr[k]);
   }
 }
+
+// A fill with a row loop of its own (the DOS build's, in 386 assembly): the
+// clipped walk stays Fill's; inside the raster limits WalkByRowLoop writes
+// both parts into kParts and calls kLoop with the target's offset. What is
+// left to the fill is RowAttr, its attribute as the loop holds it.
+template <class Fill, RowsPart<1> (&kParts)[2], void (*kLoop)(uint32_t)>
+struct ByRowLoop : Fill {
+  static RowsPart<1>* RowParts() { return kParts; }
+  static void RowLoop(FarDst target) { kLoop(uint16_t(reinterpret_cast<uintptr_t>(target))); }
+};
 
 // A triangle inside the raster limits for a fill with a row loop of its own:
 // both parts set up at once in the fill's record, then the loop. The long

@@ -68,8 +68,7 @@ void FillTexturedRows(uint32_t target);
 
 namespace {
 
-struct RowLoopTexelFill : TexelFill {
-  static walk::RowsPart<1>* RowParts() { return texturedRowParts; }
+struct RowLoopTexelFill : walk::ByRowLoop<TexelFill, texturedRowParts, FillTexturedRows> {
   // The loop holds the short side's u and v as u x 131072 + v: v's whole
   // part a byte of its own, u's the top seven bits (value and step alike).
   static int32_t RowAttr(int32_t both) {
@@ -77,19 +76,7 @@ struct RowLoopTexelFill : TexelFill {
     const int32_t v = (both - u) >> 16;
     return Add32(int32_t(uint32_t(u) << 17), v);
   }
-  static void RowLoop(FarDst target) {
-    FillTexturedRows(uint16_t(reinterpret_cast<uintptr_t>(target)));
-  }
 };
-
-// The offsets textured_rows_386.S reads a part by.
-using Part = walk::RowsPart<1>;
-static_assert(__builtin_offsetof(Part, rows) == 0 && __builtin_offsetof(Part, place) == 4 &&
-              __builtin_offsetof(Part, placeStep) == 8 && __builtin_offsetof(Part, gapX) == 12 &&
-              __builtin_offsetof(Part, gapXStep) == 16 && __builtin_offsetof(Part, attr) == 20 &&
-              __builtin_offsetof(Part, attrStep) == 24 && __builtin_offsetof(Part, gap) == 28 &&
-              __builtin_offsetof(Part, gapStep) == 32 && __builtin_offsetof(Part, farBias) == 36 &&
-              sizeof(Part) == 40);
 #endif
 
 // A corner: whole pixels and texels to the walk's fixed point.

@@ -33,47 +33,17 @@
   .code16
   .section .text.FillTexturedRows, "ax", @progbits
 
-// RowsPart<1>, as engine/triangle_walk.h lays it out (textured_raster.cpp checks it).
-  .set ROWS, 0
-  .set PLACE, 4
-  .set PLACE_STEP, 8
-  .set GAP_X, 12
-  .set GAP_X_STEP, 16
-  .set WORD, 20
-  .set WORD_STEP, 24
-  .set GAP, 28
-  .set GAP_STEP, 32
-  .set FAR_BIAS, 36
-  .set PART_BYTES, 40
-  .set PART, texturedRowParts  // the part being filled: part 1 is copied over part 0
+#include "engine/row_parts_386.inc"
+
+  .set WORD, NEAR                // the near side's word
+  .set WORD_STEP, NEAR_STEP
+  .set PART, texturedRowParts    // the part being filled: part 1 is copied over part 0
   .set GAP_BIAS, 32768
-  .set TURN, 32                // pixels a turn of the fill
-  .set MOST_PIXELS, 320        // a span inside its row
+  .set TURN, 32                  // pixels a turn of the fill
 
 // FillTexturedRows(uint32_t target): both parts of texturedRowParts, target
-// the back buffer's offset in FS, the texture at offset 0 of GS. Called from
-// the compiler's code (calll, cdecl); keeps EBX, ESI, EDI, EBP, ES and the
-// direction flag (clear).
-  .globl FillTexturedRows
-FillTexturedRows:
-  pushl %ebp
-  pushl %ebx
-  pushl %esi
-  pushl %edi
-  movl 20(%esp), %eax
-  shll $8, %eax
-  movl %eax, rowBase
-  callw PartRows
-  movw $texturedRowParts + PART_BYTES, %si
-  movw $texturedRowParts, %di
-  movw $PART_BYTES / 4, %cx
-  rep movsl
-  callw PartRows
-  popl %edi
-  popl %esi
-  popl %ebx
-  popl %ebp
-  retl
+// the back buffer's offset in FS, the texture at offset 0 of GS.
+  ROW_LOOP_ENTRY FillTexturedRows, texturedRowParts
 
 PartRows:
   cmpl $0, PART + ROWS

@@ -143,23 +143,12 @@ void Terminate(uint8_t status) {
 }
 
 void MoveWords(FarDst dst, FarSrc src, uint16_t count) {
-  // One string move with the direction flag clear: DS:SI to ES:DI a word at a
-  // time, upward, each word read before it is written. ES takes the block bound
-  // for writing and DS the one bound for reading while it runs; both are the
-  // program's segment again after it.
+  // One string move: DS:SI to ES:DI a word at a time, upward, each word read
+  // before it is written.
   uint32_t di = uint16_t(reinterpret_cast<uintptr_t>(dst));
   uint32_t si = uint16_t(reinterpret_cast<uintptr_t>(src));
   uint32_t cx = count;
-  asm volatile("pushw %%ds\n\t"
-               "pushw %%es\n\t"
-               "pushw %%fs\n\t"
-               "popw %%es\n\t"
-               "pushw %%gs\n\t"
-               "popw %%ds\n\t"
-               "cld\n\t"
-               "rep movsl\n\t"
-               "popw %%es\n\t"
-               "popw %%ds"
+  asm volatile(MASK13_DOS_BETWEEN_BLOCKS("rep movsl")
                : "+D"(di), "+S"(si), "+c"(cx)
                :
                : "memory", "cc");

@@ -3,7 +3,7 @@
 // overlapping moves of a scroll included) and from one block to another. Prints "moves as promised" or the
 // first case that differs, on standard output.
 #include "engine/platform.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/report.h"
 #include "tests/move_cases.h"
 
 namespace {
@@ -35,25 +35,16 @@ bool Same(uint16_t a, uint16_t b) {
   return true;
 }
 
-char line[80];
-
 void Say(const char* text, const MoveCase* c) {
-  int at = 0;
-  while (*text) line[at++] = *text++;
-  const uint16_t values[3] = {c ? c->src : uint16_t(0), c ? c->dst : uint16_t(0), c ? c->words : uint16_t(0)};
-  if (c)
+  dos::Put(text);
+  if (c) {
+    const uint16_t values[3] = {c->src, c->dst, c->words};
     for (uint16_t v : values) {
-      char digits[6];
-      int n = 0;
-      do digits[n++] = char('0' + v % 10);
-      while (v /= 10);
-      line[at++] = ' ';
-      while (n) line[at++] = digits[--n];
+      dos::Put(" ");
+      dos::PutNumber(v);
     }
-  line[at++] = '\r';
-  line[at++] = '\n';
-  line[at] = '$';
-  platform::WriteText(line);
+  }
+  dos::Say();
 }
 
 }  // namespace
@@ -91,10 +82,5 @@ extern "C" [[noreturn]] void DosMain() {
   }
   Say("moves as promised", nullptr);
   platform::Terminate(0);
-  __builtin_unreachable();
-}
-
-extern "C" [[noreturn]] void DosNoRoom() {
-  platform::Terminate(1);
   __builtin_unreachable();
 }

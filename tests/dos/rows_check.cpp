@@ -11,10 +11,14 @@
 #include "envface/highlight.h"
 #include "envface/textured_raster.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/report.h"
 
 namespace {
 
 using namespace mask13;
+using dos::Put;
+using dos::PutSigned;
+using dos::Say;
 
 constexpr uint16_t kBlockParagraphs = 0x1000;  // 65,536 bytes
 constexpr uint16_t kBlockWords = 16384;
@@ -22,26 +26,6 @@ constexpr int kWholeEvery = 64;
 
 uint16_t walkBlock, loopBlock;
 
-char line[200];
-int at;
-
-void Put(const char* text) {
-  while (*text) line[at++] = *text++;
-}
-void PutNumber(int32_t v) {
-  char digits[12];
-  int n = 0;
-  uint32_t u = v < 0 ? 0 - uint32_t(v) : uint32_t(v);
-  do digits[n++] = char('0' + u % 10);
-  while (u /= 10);
-  if (v < 0) line[at++] = '-';
-  while (n) line[at++] = digits[--n];
-}
-void Say() {
-  Put("\r\n$");
-  platform::WriteText(line);
-  at = 0;
-}
 [[noreturn]] void Fail(const char* what) {
   Put("rows: ");
   Put(what);
@@ -83,16 +67,7 @@ int32_t FirstDifference(uint16_t from, uint16_t words) {
   platform::BindDst(loopBlock);
   uint32_t si = from, di = from, cx = words;
   bool same;
-  asm volatile("pushw %%ds\n\t"
-               "pushw %%es\n\t"
-               "pushw %%fs\n\t"
-               "popw %%es\n\t"
-               "pushw %%gs\n\t"
-               "popw %%ds\n\t"
-               "cld\n\t"
-               "repe cmpsl\n\t"
-               "popw %%es\n\t"
-               "popw %%ds"
+  asm volatile(MASK13_DOS_BETWEEN_BLOCKS("repe cmpsl")
                : "+S"(si), "+D"(di), "+c"(cx), "=@ccz"(same)
                :
                : "memory");
@@ -120,18 +95,18 @@ void Report(const Kind& kind, int32_t offset) {
   Put("rows: ");
   Put(kind.name);
   Put(" triangle tag ");
-  PutNumber(record[0]);
+  PutSigned(record[0]);
   Put(" (x y ...");
   for (int i = 1; i < 7 + kind.attributes; ++i) {
     Put(" ");
-    PutNumber(record[i]);
+    PutSigned(record[i]);
   }
   Put(") byte ");
-  PutNumber(offset);
+  PutSigned(offset);
   Put(": the walk ");
-  PutNumber(walkByte);
+  PutSigned(walkByte);
   Put(", the row loop ");
-  PutNumber(b[uint16_t(offset)]);
+  PutSigned(b[uint16_t(offset)]);
   Say();
   platform::Terminate(1);
 }
@@ -227,16 +202,11 @@ extern "C" [[noreturn]] void DosMain() {
   const int32_t shadedCount = Check({"D:\\SHADED.TRI", "shaded", 3});
   const int32_t texturedCount = Check({"D:\\TEXTURED.TRI", "textured", 6});
   Put("rows as the walk: ");
-  PutNumber(shadedCount);
+  PutSigned(shadedCount);
   Put(" shaded, ");
-  PutNumber(texturedCount);
+  PutSigned(texturedCount);
   Put(" textured");
   Say();
   platform::Terminate(0);
-  __builtin_unreachable();
-}
-
-extern "C" [[noreturn]] void DosNoRoom() {
-  platform::Terminate(1);
   __builtin_unreachable();
 }

@@ -3,17 +3,11 @@
 #include "engine/normals.h"
 #include "envface/envface.h"
 #include "litface/litface.h"
+#include "tests/normal_checks.h"
 #include "tests/support.h"
 
 namespace mask13::test {
 namespace {
-
-void ExpectVector(const Normal& n, int32_t x, int32_t y, int32_t z, const char* what) {
-  EXPECT_EQ(n.x, x) << what;
-  EXPECT_EQ(n.y, y) << what;
-  EXPECT_EQ(n.z, z) << what;
-  EXPECT_EQ(n.unused, 0) << what;
-}
 
 TEST(Normals, IntegerSquareRoot) {
   struct Case {
