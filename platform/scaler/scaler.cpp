@@ -6,24 +6,6 @@
 
 namespace mask13::scaler {
 
-Rect Fit(int outW, int outH) {
-  outW = std::max(outW, 1);
-  outH = std::max(outH, 1);
-  Rect r;
-  if (int64_t(outW) * kAspectHeight <= int64_t(outH) * kAspectWidth) {  // narrower than 4:3: bars above and below
-    r.w = outW;
-    r.h = int((int64_t(outW) * kAspectHeight * 2 + kAspectWidth) / (2 * kAspectWidth));
-  } else {  // wider: bars left and right
-    r.h = outH;
-    r.w = int((int64_t(outH) * kAspectWidth * 2 + kAspectHeight) / (2 * kAspectHeight));
-  }
-  r.w = std::clamp(r.w, 1, outW);
-  r.h = std::clamp(r.h, 1, outH);
-  r.x = (outW - r.w) / 2;
-  r.y = (outH - r.h) / 2;
-  return r;
-}
-
 int InitialScale(int usableW, int usableH) {
   const int k = std::min(usableW * 9 / 10 / kAspectWidth, usableH * 9 / 10 / kAspectHeight);
   return std::max(k, 1);
@@ -32,25 +14,8 @@ int InitialScale(int usableW, int usableH) {
 AxisMap MapAxis(int from, int to) {
   AxisMap map;
   map.source.resize(size_t(std::max(to, 0)));
-  map.weight.resize(map.source.size(), 256);
-  for (int i = 0; i < to; ++i) {
-    if (to < from) {
-      map.source[size_t(i)] = int16_t((int64_t(2 * i + 1) * from) / (2 * to));
-      continue;
-    }
-    // Lengths in units of 1 / (from x to) of the output: an output pixel is
-    // `from` long, a frame pixel `to`.
-    const int64_t left = int64_t(i) * from, right = left + from;
-    const int64_t s = left / to, edge = (s + 1) * to;
-    int64_t weight = 256;
-    if (right > edge) weight = ((edge - left) * 256 * 2 + from) / (2 * from);  // the share of s, rounded
-    if (weight == 0) {
-      map.source[size_t(i)] = int16_t(s + 1);
-    } else {
-      map.source[size_t(i)] = int16_t(s);
-      map.weight[size_t(i)] = uint16_t(weight);
-    }
-  }
+  map.weight.resize(map.source.size());
+  MapAxis(from, to, map.source.data(), map.weight.data());
   return map;
 }
 

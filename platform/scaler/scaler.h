@@ -1,42 +1,22 @@
-// How the 320 x 200 mode 13h picture appears on a modern display: its 4:3
-// shape, its place in a window of any size, and the sharp scale that puts
-// the frame there in the window's own pixels.
+// The sharp scale that puts the 320 x 200 mode 13h picture in a window of
+// any size, in the window's own pixels, by the rule of sharp_rule.h.
 #pragma once
 #include <stdint.h>
 
 #include <vector>
 
 #include "engine/frame.h"
+#include "platform/scaler/sharp_rule.h"
 
 namespace mask13::scaler {
-
-// A VGA monitor draws the 200 lines over the height that 240 square-pixel
-// lines would fill: the picture is 4:3 and its pixels are 1.2 times taller
-// than wide.
-inline constexpr int kAspectWidth = 320, kAspectHeight = 240;
-
-struct Rect {
-  int x, y, w, h;
-};
-
-// The picture's 4:3 area in a drawable area of outW x outH pixels: as large
-// as fits, centred; the rest is black.
-Rect Fit(int outW, int outH);
 
 // The first window: the largest whole multiple of 320 x 240 that fits in
 // nine tenths of the display's usable area, leaving room for the window's
 // frame and the desktop's panels; never less than one.
 int InitialScale(int usableW, int usableH);
 
-// The sharp scale along one axis, from `from` frame pixels to `to` output
-// pixels. Each frame pixel covers exactly to / from output pixels: those it
-// covers whole show its colour, and an output pixel that an edge between two
-// frame pixels crosses shows each in the share it covers. So no frame pixel
-// comes out wider than another, and each edge blends at most one output
-// pixel. Output pixel i shows frame pixel source[i] where weight[i] is 256,
-// otherwise weight[i] / 256 of it and the rest of frame pixel source[i] + 1.
-// An output smaller than the frame takes the frame pixel at each output
-// pixel's centre.
+// The sharp scale along one axis (MapAxis in sharp_rule.h), from `from`
+// frame pixels to `to` output pixels.
 struct AxisMap {
   std::vector<int16_t> source;
   std::vector<uint16_t> weight;  // 1..256

@@ -1,7 +1,8 @@
 // What the page calls: the programs by number, the driver's three states,
 // the BIOS keyboard, and where the screen, the palette, the picture and the
 // text are in the module's memory; and the PC's facts that the page needs
-// (its character set, its frame rate). The page owns the loop and the clock;
+// (its character set, its frame rate), and the sharp 4:3 rule by which the
+// page scales the picture, as the desktop's window does. The page owns the loop and the clock;
 // the start-up order, the frame and the shut-down are the driver's, the
 // keys' meaning the BIOS keyboard's.
 #include "engine/driver.h"
@@ -11,6 +12,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/vga_timing.h"
+#include "platform/scaler/sharp_rule.h"
 #include "programs/programs.h"
 
 #define MASK13_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -21,6 +23,10 @@ const mask13::ProgramDesc* running;  // between a start that succeeded and its e
 mask13::pc::BiosKeyboard keyboard;
 uint32_t picture[mask13::kFrameBytes];
 uint16_t changed[4];  // the pixels the last picture() changed: x0, y0, x1, y1, ends excluded
+mask13::scaler::Rect fitted;
+// The longest axis map_axis() writes: the widest canvas a browser makes.
+constexpr int32_t kMostOutput = 32767;
+int16_t axis[2 * kMostOutput];  // source[to], then weight[to]
 
 const mask13::ProgramDesc& Running() {
   if (!running) __builtin_trap();  // a frame or an end with no program started
@@ -123,3 +129,19 @@ MASK13_EXPORT("picture") const uint32_t* Picture() {
   return picture;
 }
 MASK13_EXPORT("changed") const uint16_t* Changed() { return changed; }
+
+// Where the picture goes in a drawable area of w x h device pixels: x, y, w, h.
+MASK13_EXPORT("fit") const mask13::scaler::Rect* FitPicture(int32_t w, int32_t h) {
+  fitted = mask13::scaler::Fit(w, h);
+  return &fitted;
+}
+
+// The sharp scale from `from` frame pixels to `to` output pixels: `to` frame
+// pixels (int16), then `to` weights (uint16, 256 for one frame pixel whole,
+// otherwise that share of it and the rest of the next); 0 when either length
+// is out of range.
+MASK13_EXPORT("map_axis") const int16_t* ScaleAxis(int32_t from, int32_t to) {
+  if (from < 1 || from > mask13::kFrameWidth || to < 1 || to > kMostOutput) return nullptr;
+  mask13::scaler::MapAxis(from, to, axis, reinterpret_cast<uint16_t*>(axis + to));
+  return axis;
+}

@@ -9,7 +9,7 @@
   aspect           16:9 and portrait windows, and 16:10 at two device pixels
                    to a CSS pixel: the picture at 4:3, centred, the
                    bars black; each pixel's block sharp but at its edges, where
-                   it blends as a smooth shrink of a whole-number scale does
+                   an output pixel shows the two pixels under it in their shares
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
@@ -33,7 +33,8 @@
                    ends the effect where a PC's key test reports a keystroke
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly, a missing or broken module, an unknown
-                   program, a bad frame number: one line on the page
+                   program, a bad frame number, a picture too long for the
+                   module's sharp scale: one line on the page
   block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
@@ -182,32 +183,34 @@ def scaled(frame, sx, sy):
     return b''.join(rows)
 
 
-class SmoothFit:
-    """The frame scaled by whole numbers to at least w x h, each pixel a block
-    of sx x sy, then shrunk to w x h by linear filtering between the centres
-    of the nearest blocks' pixels, as Chromium shrinks a canvas."""
+class ShareFit:
+    """The frame on w x h output pixels as real numbers would show it: each
+    output pixel the frame pixels under it, each in the share of the output
+    pixel it covers; an output smaller than the frame takes the frame pixel
+    at each output pixel's centre."""
 
     def __init__(self, frame, w, h):
         self.frame = frame
-        self.sx, self.sy = math.ceil(w / WIDTH), math.ceil(h / HEIGHT)
-        self.columns = [self.taps(x, w, WIDTH * self.sx, self.sx) for x in range(w)]
-        self.rows = [self.taps(y, h, HEIGHT * self.sy, self.sy) for y in range(h)]
+        self.columns = [self.shares(x, w, WIDTH) for x in range(w)]
+        self.rows = [self.shares(y, h, HEIGHT) for y in range(h)]
 
     @staticmethod
-    def taps(i, out, size, block):
-        """The two frame pixels that output pixel i reads, and the weight of the second."""
-        s = (i + 0.5) * size / out - 0.5
-        first = math.floor(s)
-        clamp = lambda p: min(max(p, 0), size - 1) // block  # noqa: E731
-        return clamp(first), clamp(first + 1), s - first
+    def shares(i, out, size):
+        """The frame pixels under output pixel i, each with its share."""
+        if out < size:
+            return ((int((i + 0.5) * size / out), 1),)
+        a, b = i * size / out, (i + 1) * size / out  # the output pixel in frame pixels
+        return tuple((p, (min(b, p + 1) - max(a, p)) * out / size) for p in range(int(a), min(math.ceil(b), size))
+                     if min(b, p + 1) > max(a, p))
 
     def at(self, x, y):
-        x1, x2, u = self.columns[x]
-        y1, y2, v = self.rows[y]
-        f = self.frame
-        a, b, c, d = ((f[(fy * WIDTH + fx) * 3:(fy * WIDTH + fx) * 3 + 3]) for fy, fx in
-                      ((y1, x1), (y1, x2), (y2, x1), (y2, x2)))
-        return [(a[i] * (1 - u) + b[i] * u) * (1 - v) + (c[i] * (1 - u) + d[i] * u) * v for i in range(3)]
+        colour = [0, 0, 0]
+        for fy, v in self.rows[y]:
+            for fx, u in self.columns[x]:
+                at = (fy * WIDTH + fx) * 3
+                for i in range(3):
+                    colour[i] += self.frame[at + i] * u * v
+        return colour
 
 
 def picture_rect(width, height):
@@ -290,10 +293,11 @@ def check_aspect(args, browser):
                     first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
         if wrong:
             fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
-        # And the blends at the edges are those of a smooth shrink of the
-        # whole-number pre-scale, so every row and column of the frame keeps
-        # its share of the picture: none comes out a pixel wider than another.
-        model = SmoothFit(frame, w, h)
+        # And the blends at the edges mix the frame pixels under each output
+        # pixel in the shares they cover, so every row and column of the frame
+        # keeps its share of the picture: none comes out a pixel wider than
+        # another.
+        model = ShareFit(frame, w, h)
         sampled = worst = 0
         for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
                     [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
@@ -301,11 +305,10 @@ def check_aspect(args, browser):
             sampled += 1
             if error > worst:
                 worst, first = error, (x0 + x, y0 + y)
-        if worst > 8:
-            fail(f'pixel {first} is {worst:.0f} off a smooth shrink of the frame scaled '
-                 f'{model.sx} x {model.sy}')
+        if worst > 2:
+            fail(f'pixel {first} is {worst:.1f} off the frame pixels under it in their shares')
         print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
-              f'their blocks exact, {sampled} within {worst:.0f} of a smooth shrink from {model.sx} x {model.sy}')
+              f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
     browser.expect_clean_console()
 
 
@@ -462,6 +465,13 @@ def check_redraws(args, browser):
                           f'{sum(a != b for a, b in zip(shot, whole))} bytes differ from {what}; see {name}')
         print(f'{width} x {height}: each of {count - 1} pictures hands over only what changed, '
               f'{100 * share:.1f} % of the canvas on average; the last is {what} to the pixel')
+    # On an output narrower than the frame some frame columns show nowhere
+    # (100 of 320: the last output column shows column 318): a change in
+    # column 319 alone is no output pixel, one in 318 to 319 the last, one in
+    # 0 to 3 the first (which shows column 1; the second shows 4).
+    spans = browser.js('const m = axis(320, 100); return [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    check(spans == [[100, 100], [99, 100], [0, 1]],
+          f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
     # A new size while it runs: the picture is drawn whole at once.
     browser.open('/site/?program=envface')
     browser.wait_state({'running'})
@@ -776,7 +786,10 @@ def check_failures(args, browser):
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
-            ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number')):
+            ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
+            ('a picture longer than the module maps', '/site/?program=litface',
+             'Object.defineProperty(window, "devicePixelRatio", {get: () => 100});',
+             'a picture 160000 device pixels long is more than the page draws')):
         if script:
             browser.before_each_load(script)
         browser.open(path)
