@@ -18,8 +18,8 @@ struct WindowShape {
   int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
 };
 
-// The window's size from --window: what fits on today's displays, and no
-// smaller than the window can be made (320 x 240, the picture's 4:3).
+// The largest size --window takes: what fits on today's displays. The
+// smallest is the picture's 4:3 at a pixel a pixel, 320 x 240.
 inline constexpr int kLargestWindow = 16384;
 
 struct WindowOptions {
