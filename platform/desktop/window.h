@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/cli/window_options.h"
 #include "platform/desktop/hack.h"
 #include "platform/desktop/keys.h"
 #include "platform/desktop/frame_loop.h"
@@ -16,9 +17,7 @@
 namespace mask13::desktop {
 
 // How the window first appears.
-struct WindowShape {
-  bool fullscreen = false;
-  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
+struct WindowShape : cli::WindowShape {
   // A screensaver's window (or another X window) to draw into, in place of
   // one of the program's own; it is neither shown, moved nor resized, and
   // its keys are the screensaver's.

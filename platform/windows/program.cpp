@@ -42,15 +42,16 @@ Text Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
 int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  const Options options = ParseOptions(int(argv.size()), argv.data());
+  const cli::WindowOptions options = cli::ReadWindowOptions(int(argv.size()), argv.data());
+  using Action = cli::WindowOptions::Action;
   switch (options.action) {
-    case Options::Action::kHelp: return Write(Stream::kOut, HelpText(desc.name)).empty() ? 0 : 1;
-    case Options::Action::kVersion:
+    case Action::kHelp: return Write(Stream::kOut, HelpText(desc.name)).empty() ? 0 : 1;
+    case Action::kVersion:
       return Write(Stream::kOut, cli::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
-    case Options::Action::kBadUsage:
+    case Action::kBadUsage:
       Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + UsageLine(desc.name) + "\n");
       return 2;
-    case Options::Action::kRun: break;
+    case Action::kRun: break;
   }
   signals::InstallEndSignals();
   Window window;

@@ -70,7 +70,7 @@ bool Window::MakePane(const char* title, DWORD style, DWORD exStyle, RECT at, HW
   return true;
 }
 
-bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
+bool Window::Open(const char* title, const cli::WindowShape& shape, std::string& problem) {
   BeDpiAware();
   if (!RegisterClassOnce(problem)) return false;
   kind_ = Kind::kProgram;

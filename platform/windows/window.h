@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/window_options.h"
 #include "platform/desktop/frame_loop.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/scaler/scaler.h"
-#include "platform/windows/options.h"
 
 namespace mask13::windows {
 
@@ -29,7 +29,7 @@ class Window final : public desktop::Display {
 
   // The program's window, resizable, at least 320 x 240 inside. False, with
   // `problem` saying why, where none can be made.
-  bool Open(const char* title, const WindowShape& shape, std::string& problem);
+  bool Open(const char* title, const cli::WindowShape& shape, std::string& problem);
   // The screensaver: a window over each monitor, above every other, without
   // the pointer; a key, a click or a move of the mouse ends the effect.
   bool OpenSaver(const char* title, std::string& problem);

@@ -6,6 +6,7 @@
 
 #include "platform/cli/command_line.h"
 #include "platform/desktop/options.h"
+#include "tests/window_options_cases.h"
 #include "version.h"
 
 namespace mask13::desktop {
@@ -16,72 +17,27 @@ Options Parse(std::vector<const char*> args) {
   return ParseOptions(int(args.size()), args.data());
 }
 
-TEST(Options, WhatEachCommandLineAsksFor) {
-  using Action = Options::Action;
-  struct Case {
-    std::vector<const char*> args;
-    Action action;
-    bool fullscreen;
-    int width, height;
-  } cases[] = {
-      {{}, Action::kRun, false, 0, 0},
-      {{"--fullscreen"}, Action::kRun, true, 0, 0},
-      {{"--window", "960x720"}, Action::kRun, false, 960, 720},
-      {{"--window=500x640"}, Action::kRun, false, 500, 640},
-      {{"--window", "320x240"}, Action::kRun, false, 320, 240},
-      {{"--window", "16384x16384"}, Action::kRun, false, 16384, 16384},
-      {{"--window", "1280x400", "--fullscreen"}, Action::kRun, true, 1280, 400},
-      {{"--help"}, Action::kHelp, false, 0, 0},
-      {{"-h"}, Action::kHelp, false, 0, 0},
-      {{"--version"}, Action::kVersion, false, 0, 0},
-      // --help anywhere, over anything else; then --version.
-      {{"--window", "--help"}, Action::kHelp, false, 0, 0},
-      {{"--bogus", "--help"}, Action::kHelp, false, 0, 0},
-      {{"--version", "--help"}, Action::kHelp, false, 0, 0},
-      {{"--fullscreen", "--version"}, Action::kVersion, false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
+// The window's own options, as the Windows programs read them too: the
+// hack's options beside them change nothing.
+TEST(Options, TheWindowsOwnOptionsAsOnEveryDesktop) {
+  for (const test::WindowOptionsCase& c : test::WindowOptionsCases()) {
+    const std::string what = test::Spelled(c.args);
     const Options o = Parse(c.args);
     EXPECT_EQ(o.action, c.action) << what << ": " << o.problem;
+    EXPECT_EQ(o.problem, c.problem) << what;
     EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
     EXPECT_EQ(o.shape.width, c.width) << what;
     EXPECT_EQ(o.shape.height, c.height) << what;
+    EXPECT_FALSE(o.shape.hack.given()) << what;
   }
 }
 
-// Each bad command line names what is wrong in one clause.
-TEST(Options, ABadCommandLineSaysWhatIsWrong) {
+// Each bad use of the hack's options names what is wrong in one clause.
+TEST(Options, ABadUseOfTheHacksOptionsSaysWhatIsWrong) {
   struct Case {
     std::vector<const char*> args;
     std::string problem;
   } cases[] = {
-      {{"--fast"}, "unknown option '--fast'"},
-      {{"-f"}, "unknown option '-f'"},
-      {{"--Fullscreen"}, "unknown option '--Fullscreen'"},
-      {{"--fullscreen=yes"}, "--fullscreen takes no value, not 'yes'"},
-      {{"--windows", "960x720"}, "unknown option '--windows'"},
-      {{"picture.png"}, "unexpected argument 'picture.png' (the program reads no files)"},
-      {{"-"}, "unexpected argument '-' (the program reads no files)"},
-      {{"--window"}, "--window needs a size WxH, such as 960x720"},
-      {{"--window="}, "--window needs a size WxH in pixels, such as 960x720, not ''"},
-      {{"--window", "960"}, "--window needs a size WxH in pixels, such as 960x720, not '960'"},
-      {{"--window", "960X720"}, "--window needs a size WxH in pixels, such as 960x720, not '960X720'"},
-      {{"--window", "960x"}, "--window needs a size WxH in pixels, such as 960x720, not '960x'"},
-      {{"--window", "x720"}, "--window needs a size WxH in pixels, such as 960x720, not 'x720'"},
-      {{"--window", "960x720x3"}, "--window needs a size WxH in pixels, such as 960x720, not '960x720x3'"},
-      {{"--window", "-960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '-960x720'"},
-      {{"--window", "+960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '+960x720'"},
-      {{"--window", "0960x720"}, "--window needs a size WxH in pixels, such as 960x720, not '0960x720'"},
-      {{"--window", " 960x720"}, "--window needs a size WxH in pixels, such as 960x720, not ' 960x720'"},
-      {{"--window", "99999999999x720"},
-       "--window needs a size WxH in pixels, such as 960x720, not '99999999999x720'"},
-      {{"--window", "319x240"}, "--window 319x240: the window can be from 320x240 to 16384x16384 pixels"},
-      {{"--window", "320x239"}, "--window 320x239: the window can be from 320x240 to 16384x16384 pixels"},
-      {{"--window", "16385x720"}, "--window 16385x720: the window can be from 320x240 to 16384x16384 pixels"},
-      {{"--fullscreen", "--fullscreen"}, "--fullscreen given twice"},
-      {{"--window", "960x720", "--window=640x480"}, "--window given twice"},
       {{"--window-id"}, "--window-id needs an X window id, such as 0x2a00007"},
       {{"--window-id="}, "--window-id needs an X window id, decimal or 0x hex, not ''"},
       {{"--window-id", "0x"}, "--window-id needs an X window id, decimal or 0x hex, not '0x'"},
@@ -97,14 +53,16 @@ TEST(Options, ABadCommandLineSaysWhatIsWrong) {
       {{"--root", "--fullscreen"}, "--root draws into a window that is there: --fullscreen cannot be given with it"},
       {{"--window", "960x720", "--window-id", "0x5"},
        "--window-id draws into a window that is there: --window cannot be given with it"},
+      {{"--fullscreen", "--window", "960x720", "-root"},
+       "--root draws into a window that is there: --fullscreen cannot be given with it"},
       {{"--root", "-root"}, "--root given twice"},
       {{"-window-id", "0x5", "--root"}, "--root and --window-id together"},
       {{"-window-id", "zz"}, "-window-id needs an X window id, decimal or 0x hex, not 'zz'"},
       {{"--root", "--window", "10x10"}, "--root draws into a window that is there: --window cannot be given with it"},
+      {{"--window", "10x10", "--root"}, "--window 10x10: the window can be from 320x240 to 16384x16384 pixels"},
   };
   for (const Case& c : cases) {
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
+    const std::string what = test::Spelled(c.args);
     const Options o = Parse(c.args);
     EXPECT_EQ(o.action, Options::Action::kBadUsage) << what;
     EXPECT_EQ(o.problem, c.problem) << what;
@@ -133,8 +91,7 @@ TEST(Options, TheHacksWindowIsNamedByRootOrById) {
       {{"-window-id", "0x2a00007"}, Kind::kWindowId, 0x2A00007},
   };
   for (const Case& c : cases) {
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
+    const std::string what = test::Spelled(c.args);
     const Options o = Parse(c.args);
     EXPECT_EQ(o.action, Options::Action::kRun) << what << ": " << o.problem;
     EXPECT_EQ(o.shape.hack.kind, c.kind) << what;

@@ -1,6 +1,7 @@
 #include "programs/programs.h"
 #include "tests/desktop/window_fixture.h"
 
+#include <png.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -27,6 +28,21 @@ const Reference& ReferenceOf(const std::string& name) {
     ref->exitText = r.out;
   }
   return *ref;
+}
+
+void ExpectSavedFrame(const std::string& path, const std::string& program, int64_t frame) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path << ": " << image.message;
+  EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << path << " is not stored as palette indices";
+  image.format = PNG_FORMAT_RGB;
+  const bool framed = image.width == kFrameWidth && image.height == kFrameHeight;
+  std::vector<uint8_t> rgb(framed ? PNG_IMAGE_SIZE(image) : 0);
+  const bool read = framed && png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+  png_image_free(&image);
+  ASSERT_TRUE(read) << path << " is not a " << kFrameWidth << " x " << kFrameHeight << " picture";
+  EXPECT_TRUE(rgb == ReferenceOf(program).frames[size_t(frame % kCycleFrames)])
+      << path << " is not facecap's frame " << frame % kCycleFrames;
 }
 
 Match Identify(const Image& shot, const Reference& ref) {

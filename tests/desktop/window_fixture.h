@@ -19,6 +19,10 @@ struct Reference {
 };
 const Reference& ReferenceOf(const std::string& program);
 
+// The PNG at `path` is a frame the user saved: stored as palette indices,
+// and facecap's frame `frame` (its number in the run) of `program`.
+void ExpectSavedFrame(const std::string& path, const std::string& program, int64_t frame);
+
 // Which cycle frame a screenshot shows. The picture is taken to fill the
 // window's largest centred 4:3 area; each of its 320 x 200 pixels is read at
 // its centre, where the sharp scaling leaves its colour unblended.

@@ -2,7 +2,6 @@
 // that cannot start.
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <string.h>
 #include <stdlib.h>
@@ -51,27 +50,6 @@ TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
   ExpectCleanEnd("Tab");
 }
 
-// A saved PNG in RGB, and whether it is stored as palette indices.
-struct SavedPng {
-  bool read = false, indexed = false;
-  std::vector<uint8_t> rgb;
-};
-
-SavedPng ReadPng(const std::string& path) {
-  SavedPng png;
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  png.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
-  image.format = PNG_FORMAT_RGB;
-  if (image.width == kFrameWidth && image.height == kFrameHeight) {
-    png.rgb.resize(PNG_IMAGE_SIZE(image));
-    png.read = png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr);
-  }
-  png_image_free(&image);
-  return png;
-}
-
 // F12 and Print Screen save the frame on screen in the working directory,
 // named after its number in the run: it is facecap's frame of that number
 // in the cycle. Each saved frame is told in one line on standard error, and
@@ -100,11 +78,7 @@ TEST_F(WindowTest, F12AndPrintScreenSaveTheFrameOnScreen) {
       char wanted[32];
       snprintf(wanted, sizeof wanted, "%s-%05lld.png", name, static_cast<long long>(frame));
       EXPECT_EQ((*m)[3].str(), wanted);
-      const SavedPng png = ReadPng((*m)[2]);
-      ASSERT_TRUE(png.read) << (*m)[2];
-      EXPECT_TRUE(png.indexed) << (*m)[2];
-      EXPECT_TRUE(png.rgb == ReferenceOf(name).frames[size_t(frame % kCycleFrames)])
-          << (*m)[2] << " is not facecap's frame " << frame % kCycleFrames;
+      ASSERT_NO_FATAL_FAILURE(ExpectSavedFrame((*m)[2], name, frame));
     }
     EXPECT_EQ(saved, 2) << name << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;

@@ -12,6 +12,7 @@
 #include "platform/windows/options.h"
 #include "platform/windows/png.h"
 #include "platform/windows/saver_options.h"
+#include "tests/window_options_cases.h"
 
 namespace mask13::windows {
 namespace {
@@ -166,46 +167,39 @@ TEST(SaverOptions, WindowsCommandLines) {
   }
 }
 
-// The programs' command line: the desktop's --fullscreen and --window, and
-// none of the X screensaver's options, which mean nothing on Windows.
-TEST(WindowsOptions, TheDesktopsCommandLineWithoutTheXScreensaversOptions) {
-  using A = Options::Action;
-  struct Case {
-    std::vector<const char*> args;
-    A action;
-    bool fullscreen;
-    int w, h;
-    std::string problem;
-  };
-  const std::vector<Case> cases = {
-      {{}, A::kRun, false, 0, 0, ""},
-      {{"--fullscreen"}, A::kRun, true, 0, 0, ""},
-      {{"--window", "960x720"}, A::kRun, false, 960, 720, ""},
-      {{"--window=320x240", "--fullscreen"}, A::kRun, true, 320, 240, ""},
-      {{"--bogus", "--help"}, A::kHelp, false, 0, 0, ""},
-      {{"--version"}, A::kVersion, false, 0, 0, ""},
-      {{"--window", "319x240"}, A::kBadUsage, false, 0, 0,
-       "--window 319x240: the window can be from 320x240 to 16384x16384 pixels"},
-      {{"--window", "0640x480"}, A::kBadUsage, false, 0, 0,
-       "--window needs a size WxH in pixels, such as 960x720, not '0640x480'"},
-      {{"--window"}, A::kBadUsage, false, 0, 0, "--window needs a size WxH, such as 960x720"},
-      {{"--fullscreen", "--fullscreen"}, A::kBadUsage, false, 0, 0, "--fullscreen given twice"},
-      {{"--root"}, A::kBadUsage, false, 0, 0, "unknown option '--root'"},
-      {{"--window-id", "7"}, A::kBadUsage, false, 0, 0, "unknown option '--window-id'"},
-      {{"clouds.txt"}, A::kBadUsage, false, 0, 0, "unexpected argument 'clouds.txt' (the program reads no files)"},
-  };
-  for (const Case& c : cases) {
+// The programs' command line: the window's own options, as on the desktop,
+// and none of the X screensaver's, which mean nothing on Windows.
+TEST(WindowsOptions, TheWindowsOwnOptionsWithoutTheXScreensaversOptions) {
+  std::vector<test::WindowOptionsCase> cases = test::WindowOptionsCases();
+  using A = cli::WindowOptions::Action;
+  cases.push_back({{"--root"}, A::kBadUsage, false, 0, 0, "unknown option '--root'"});
+  cases.push_back({{"-root"}, A::kBadUsage, false, 0, 0, "unknown option '-root'"});
+  cases.push_back({{"--window-id", "7"}, A::kBadUsage, false, 0, 0, "unknown option '--window-id'"});
+  for (const test::WindowOptionsCase& c : cases) {
     std::vector<const char*> argv = {"litface"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
-    const Options o = ParseOptions(int(argv.size()), argv.data());
+    const std::string what = test::Spelled(c.args);
+    const cli::WindowOptions o = cli::ReadWindowOptions(int(argv.size()), argv.data());
     EXPECT_EQ(o.action, c.action) << what;
     EXPECT_EQ(o.problem, c.problem) << what;
     EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
-    EXPECT_EQ(o.shape.width, c.w) << what;
-    EXPECT_EQ(o.shape.height, c.h) << what;
+    EXPECT_EQ(o.shape.width, c.width) << what;
+    EXPECT_EQ(o.shape.height, c.height) << what;
   }
+}
+
+// The usage line and the help name no X screensaver option, and tell of
+// the console and the .scr.
+TEST(WindowsOptions, TheTextsSayWhatAWindowsProgramDoes) {
+  EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
+  const std::string help = HelpText("litface");
+  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n       litface --help | --version\n", 0), 0u)
+      << help;
+  for (const char* named : {"--fullscreen", "--window WxH", "--help", "--version", "F11", "F12", "Pause",
+                            "into the console it was started from", "litface.scr is the same effect"})
+    EXPECT_NE(help.find(named), std::string::npos) << named;
+  for (const char* unnamed : {"--root", "--window-id", "hack", "SIGTERM"})
+    EXPECT_EQ(help.find(unnamed), std::string::npos) << unnamed;
 }
 
 // The counter's ticks in nanoseconds, exact where a plain product would

@@ -4,7 +4,6 @@
 // the command lines they refuse. Every test shares the wine prefix that the
 // run made once (windows_wine_prefix).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -216,26 +215,6 @@ TEST_F(WineTest, KeysThatDosPassesOverLeaveItRunning) {
   ExpectCleanEnd("F10");
 }
 
-struct SavedPng {
-  bool read = false, indexed = false;
-  std::vector<uint8_t> rgb;
-};
-
-SavedPng ReadPng(const std::string& path) {
-  SavedPng png;
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  png.indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
-  image.format = PNG_FORMAT_RGB;
-  if (image.width == kFrameWidth && image.height == kFrameHeight) {
-    png.rgb.resize(PNG_IMAGE_SIZE(image));
-    png.read = png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr);
-  }
-  png_image_free(&image);
-  return png;
-}
-
 // F12 and Print Screen save the frame on screen in the working folder as
 // the indexed PNG of facecap's frame of that number, told in one line each;
 // the effect runs on. The numbers of two frames saved a while apart follow
@@ -263,11 +242,7 @@ TEST_F(WineTest, F12AndPrintScreenSaveTheFrameOnScreenAtTheVgaRate) {
     char wanted[32];
     snprintf(wanted, sizeof wanted, "envface-%05lld.png", static_cast<long long>(frame));
     EXPECT_EQ((*m)[2].str(), wanted);
-    const SavedPng png = ReadPng(dir + "/" + wanted);
-    ASSERT_TRUE(png.read) << wanted;
-    EXPECT_TRUE(png.indexed) << wanted;
-    EXPECT_TRUE(png.rgb == ReferenceOf("envface").frames[size_t(frame % kCycleFrames)])
-        << wanted << " is not facecap's frame " << frame % kCycleFrames;
+    ASSERT_NO_FATAL_FAILURE(desktop::test::ExpectSavedFrame(dir + "/" + wanted, "envface", frame));
   }
   ASSERT_EQ(frames.size(), 2u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
