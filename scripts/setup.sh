@@ -16,8 +16,9 @@
 set -euo pipefail
 
 RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
-# The web page's build (the web preset): clang for wasm32, its linker and binaryen's optimiser.
-WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen python3)
+# The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
+# esbuild, which makes the page's scripts small.
+WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(

@@ -1,15 +1,22 @@
-# Prints the size of each file of the site against its budget, for the
-# record; nothing is enforced.
+# Prints the size of the module and of the page (its HTML and its two
+# scripts, as served) against their budgets, for the record; nothing is
+# enforced.
 #   cmake -DSITE=<build>/site -P sizes.cmake
-foreach(entry mask13.wasm:16384 index.html:12288)
-  string(REPLACE ":" ";" entry ${entry})
-  list(GET entry 0 name)
-  list(GET entry 1 budget)
-  file(SIZE ${SITE}/${name} bytes)
+foreach(entry "module:16384:mask13.wasm" "page:12288:index.html;page.js;effect.js")
+  string(REPLACE ":" ";" entry "${entry}")
+  list(POP_FRONT entry name budget)
+  set(bytes 0)
+  set(parts)
+  foreach(file IN LISTS entry)
+    file(SIZE ${SITE}/${file} size)
+    math(EXPR bytes "${bytes} + ${size}")
+    list(APPEND parts "${file} ${size}")
+  endforeach()
+  list(JOIN parts ", " parts)
   if(bytes GREATER budget)
     math(EXPR over "${bytes} - ${budget}")
-    message("  ${name}: ${bytes} bytes, ${over} over its budget of ${budget}")
+    message("  the ${name}: ${bytes} bytes (${parts}), ${over} over its budget of ${budget}")
   else()
-    message("  ${name}: ${bytes} bytes, within its budget of ${budget}")
+    message("  the ${name}: ${bytes} bytes (${parts}), within its budget of ${budget}")
   endif()
 endforeach()

@@ -23,7 +23,7 @@
                    grid; a still frame and an ended effect ask for none
   live             the real clock, with the browser's own callbacks and with
                    callbacks at 30 and 144 a second: 70 frames a second within
-                   3 %; a stall of the main thread drops frames
+                   3 %; a stall of the effect's thread drops frames
   keys             modifiers alone, F11, F12, Ctrl+Up, Alt+Backspace and
                    Alt+Enter leave the effect running; a letter, Esc,
                    Ctrl+Break, Alt with keypad digits and a click end it, and
@@ -44,6 +44,7 @@ own on 127.0.0.1.
 """
 import argparse
 import base64
+import json
 import math
 import os
 import shutil
@@ -117,6 +118,19 @@ class Browser:
         """Runs SOURCE in every page loaded from now on, before the page's own script."""
         self.scripts.append(self.driver.execute_cdp_cmd(
             'Page.addScriptToEvaluateOnNewDocument', {'source': source})['identifier'])
+
+    def in_effect(self, *preludes):
+        """Every worker the pages loaded from now on make runs PRELUDES first,
+        then its own script, and answers effect(); window.effect is the last
+        one made."""
+        self.before_each_load(EFFECT_HOOK % json.dumps(EFFECT_SERVICE + ''.join(preludes)))
+
+    def effect(self, source, *args):
+        """SOURCE evaluated in the effect's thread, ARGS as arguments[0...] there;
+        its value, once it settles."""
+        return self.driver.execute_async_script(
+            'inEffect(arguments[0], [...arguments].slice(1, -1)).then(arguments[arguments.length - 1])',
+            source, *args)
 
     def forget_scripts(self):
         for identifier in self.scripts:
@@ -312,27 +326,71 @@ def check_aspect(args, browser):
     browser.expect_clean_console()
 
 
-FAKE_CLOCK = '''
+# The page runs the effect in a worker of its own. This, run in the page
+# before its own script, has each worker it makes run a prelude of the
+# test's first; inEffect(source, args) evaluates source there.
+EFFECT_HOOK = '''
 (() => {
-  let queue = new Map(), last = 0;
-  window.fakeRequests = {made: 0, whileHidden: 0};
-  window.requestAnimationFrame = callback => {
-    ++fakeRequests.made;
-    fakeRequests.whileHidden += document.hidden;
-    queue.set(++last, callback);
-    return last;
+  const Made = Worker, prelude = %s;
+  window.Worker = function (url, options) {
+    const source = prelude + `;importScripts(${JSON.stringify(new URL(url, location.href).href)});`;
+    return window.effect = new Made(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), options);
   };
-  window.cancelAnimationFrame = id => queue.delete(id);
-  // The callbacks asked for and not yet run or cancelled.
-  window.fakeWaiting = () => queue.size;
-  // Runs the waiting callbacks at each time in ms; returns the frames run after each.
-  window.fakeTicks = times => times.map(t => {
-    const callbacks = [...queue.values()];
-    queue = new Map();
-    for (const callback of callbacks) callback(t);
-    return window.mask13.frames;
+  let asked = 0;
+  window.inEffect = (source, args) => new Promise(resolve => {
+    const id = ++asked, listen = e => {
+      if (e.data?.answer !== id) return;
+      effect.removeEventListener('message', listen);
+      resolve(e.data.value);
+    };
+    effect.addEventListener('message', listen);
+    effect.postMessage({test: {id, source, args}});
   });
 })();
+'''
+EFFECT_SERVICE = '''
+addEventListener('message', async e => {
+  if (!e.data?.test) return;
+  e.stopImmediatePropagation();
+  const {id, source, args} = e.data.test;
+  let value;
+  try {
+    value = await new Function('arguments', 'return eval(arguments.source)')(Object.assign([...args], {source}));
+  } catch (x) {
+    value = 'failed in the effect: ' + x;
+  }
+  postMessage({answer: id, value});
+});
+'''
+
+# In the effect's thread: its animation callbacks on a clock the test runs,
+# and what the page told it of its visibility.
+FAKE_CLOCK = '''
+let fakeQueue = new Map(), fakeLast = 0, fakeHidden = false;
+const fakeRequests = {made: 0, whileHidden: 0}, fakeVisibility = [];
+self.requestAnimationFrame = callback => {
+  ++fakeRequests.made;
+  fakeRequests.whileHidden += fakeHidden;
+  fakeQueue.set(++fakeLast, callback);
+  return fakeLast;
+};
+self.cancelAnimationFrame = id => fakeQueue.delete(id);
+// The callbacks asked for and not yet run or cancelled.
+const fakeWaiting = () => fakeQueue.size;
+// Runs the waiting callbacks at each time in ms; returns the frames run after each.
+const fakeTicks = times => times.map(t => {
+  const callbacks = [...fakeQueue.values()];
+  fakeQueue = new Map();
+  for (const callback of callbacks) callback(t);
+  return status.frames;
+});
+// Each time the page says whether it is in sight, before the effect hears of
+// it: what it says, the callbacks waiting, those asked for while hidden.
+addEventListener('message', e => {
+  if (!e.data || !('visible' in e.data)) return;
+  fakeVisibility.push([e.data.visible, fakeWaiting(), fakeRequests.whileHidden]);
+  fakeHidden = !e.data.visible;
+});
 '''
 
 
@@ -342,12 +400,12 @@ def due(elapsed_ms):
 
 
 def check_pacing(args, browser):
-    browser.before_each_load(FAKE_CLOCK)
+    browser.in_effect(FAKE_CLOCK)
 
     def run(times):
         browser.open('/site/?program=litface')
         browser.wait_state({'running'})
-        return browser.js('return fakeTicks(arguments[0])', times)
+        return browser.effect('fakeTicks(arguments[0])', times)
 
     start = 1000.0
     # Steady rates, slow and fast, and one that wanders: after each callback
@@ -381,12 +439,12 @@ def check_pacing(args, browser):
     browser.expect_clean_console()
 
 
-# Records what the page hands to its canvas: each putImageData's rectangle,
-# and any drawImage.
+# In the effect's thread: records what it hands to its canvas, each
+# putImageData's rectangle, and any drawImage.
 CANVAS_LOG = '''
+const handed = [];
 (() => {
-  window.handed = [];
-  const P = CanvasRenderingContext2D.prototype, put = P.putImageData, draw = P.drawImage;
+  const P = OffscreenCanvasRenderingContext2D.prototype, put = P.putImageData, draw = P.drawImage;
   P.putImageData = function (image, dx, dy, x, y, w, h) {
     if (arguments.length < 7) [x, y, w, h] = [0, 0, image.width, image.height];
     handed.push([dx + x, dy + y, w, h]);
@@ -414,8 +472,7 @@ def changed_box(a, b):
 
 
 def check_redraws(args, browser):
-    browser.before_each_load(FAKE_CLOCK)
-    browser.before_each_load(CANVAS_LOG)
+    browser.in_effect(FAKE_CLOCK, CANVAS_LOG)
     count = 40
     frames = subprocess.run([args.facecap, 'envface', '--frames', str(count), '--rgb', '-'],
                             capture_output=True, check=True).stdout
@@ -426,9 +483,9 @@ def check_redraws(args, browser):
         browser.open('/site/?program=envface')
         browser.wait_state({'running'})
         # One frame due at each callback, so that each picture is one frame on from the last.
-        got = browser.js('return fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
+        got = browser.effect('fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
         check(got == list(range(1, count + 1)), f'{width} x {height}: frames {got[:8]}... run, not one a callback')
-        handed = browser.js('return handed')
+        handed = browser.effect('handed')
         _, _, w, h = picture_rect(width, height)
         check(len(handed) == count and all(len(r) == 4 for r in handed),
               f'{width} x {height}: {len(handed)} hand-overs for {count} pictures: {handed[:4]}...')
@@ -469,19 +526,20 @@ def check_redraws(args, browser):
     # (100 of 320: the last output column shows column 318): a change in
     # column 319 alone is no output pixel, one in 318 to 319 the last, one in
     # 0 to 3 the first (which shows column 1; the second shows 4).
-    spans = browser.js('const m = axis(320, 100); return [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    spans = browser.effect('const m = axis(320, 100); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
     check(spans == [[100, 100], [99, 100], [0, 1]],
           f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
     # A new size while it runs: the picture is drawn whole at once.
     browser.open('/site/?program=envface')
     browser.wait_state({'running'})
-    browser.js('return fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
-    browser.js('document.getElementById("nav").hidden = true; handed.length = 0')
+    browser.effect('fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
+    browser.js('document.getElementById("nav").hidden = true')
+    browser.effect('handed.length = 0')
     browser.viewport(1280, 720)
     deadline = time.monotonic() + 5
-    while not browser.js('return handed.length') and time.monotonic() < deadline:
+    while not browser.effect('handed.length') and time.monotonic() < deadline:
         time.sleep(0.02)
-    handed = browser.js('return handed')
+    handed = browser.effect('handed')
     check(handed == [[0, 0, 960, 720]], f'resized to 1280 x 720, the page handed over {handed}, not the whole picture')
     shot = browser.screenshot()
     browser.open(f'/site/?program=envface&frame={count - 1}')
@@ -492,24 +550,23 @@ def check_redraws(args, browser):
     browser.expect_clean_console()
 
 
-# What the page's animation callbacks were when it was shown again, before
-# the page itself hears of it.
-VISIBILITY_LOG = '''
-window.visibility = [];
-document.addEventListener('visibilitychange', () =>
-  visibility.push([document.visibilityState, fakeWaiting(), fakeRequests.whileHidden]));
+# The page's own thread asks for no animation callback at all: it only
+# counts them.
+PAGE_CALLBACKS = '''
+window.pageRequests = 0;
+window.requestAnimationFrame = () => ++pageRequests;
 '''
 
 
 def check_hidden(args, browser):
-    browser.before_each_load(FAKE_CLOCK)
-    browser.before_each_load(VISIBILITY_LOG)
+    browser.in_effect(FAKE_CLOCK)
+    browser.before_each_load(PAGE_CALLBACKS)
     driver = browser.driver
     period = DOTS_PER_FRAME / DOTS_PER_MS
     browser.open('/site/?program=litface')
     browser.wait_state({'running'})
     steady = [1000 + i * 1000 / 60 for i in range(61)]
-    before = browser.js('return fakeTicks(arguments[0])', steady)[-1]
+    before = browser.effect('fakeVisibility.length = 0; fakeTicks(arguments[0])', steady)[-1]
     # Another tab in front hides the page; closing it shows the page again.
     page = driver.current_window_handle
     driver.switch_to.new_window('tab')
@@ -519,17 +576,19 @@ def check_hidden(args, browser):
     deadline = time.monotonic() + 5
     while browser.js('return document.visibilityState') != 'visible' and time.monotonic() < deadline:
         time.sleep(0.02)
-    seen = browser.js('return visibility')
-    check(len(seen) == 2 and seen[0][0] == 'hidden' and seen[1][0] == 'visible',
-          f'the page saw visibility {seen}, not hidden then visible')
+    deadline = time.monotonic() + 5
+    while len(seen := browser.effect('fakeVisibility')) < 2 and time.monotonic() < deadline:
+        time.sleep(0.02)
+    check(len(seen) == 2 and seen[0][0] is False and seen[1][0] is True,
+          f'the effect heard visible {[v[0] for v in seen]}, not false then true')
     check(seen[1][1:] == [0, 0], f'hidden, the page had {seen[1][1]} animation callbacks waiting and asked '
           f'for {seen[1][2]}, where it should ask for none')
-    check(browser.js('return fakeWaiting()') == 1, 'shown again, the page did not ask for an animation callback')
+    check(browser.effect('fakeWaiting()') == 1, 'shown again, the page did not ask for an animation callback')
     # Three and a half frames' time on: the old grid would have three frames
     # due; a new one starts at the first callback, which runs one.
     resume = steady[-1] + 3.5 * period
     after = [resume + i * 1000 / 60 for i in range(30)]
-    got = browser.js('return fakeTicks(arguments[0])', after)
+    got = browser.effect('fakeTicks(arguments[0])', after)
     expected = [before + due(t - resume) for t in after]
     check(got == expected, f'shown again: frames {got[:6]}... where {expected[:6]}... were due on a new grid')
     print(f'hidden: no animation callback waiting or asked for; shown again, one frame, then due from there')
@@ -537,41 +596,43 @@ def check_hidden(args, browser):
     # A still frame asks for none; an ended effect asks for no more.
     browser.open('/site/?program=depthface&frame=7')
     browser.wait_state({'still'})
-    made = browser.js('return [fakeRequests.made, fakeWaiting()]')
+    made = browser.effect('[fakeRequests.made, fakeWaiting()]')
     check(made == [0, 0], f'a still frame asked for {made[0]} animation callbacks')
     browser.open('/site/?program=litface')
     browser.wait_state({'running'})
-    browser.js('return fakeTicks(arguments[0])', steady[:10])
+    browser.effect('fakeTicks(arguments[0])', steady[:10])
     ActionChains(driver).send_keys('x').perform()
-    browser.js('return fakeTicks(arguments[0])', steady[10:11])
+    time.sleep(0.1)  # the key reaches the effect's thread
+    browser.effect('fakeTicks(arguments[0])', steady[10:11])
     browser.wait_state({'ended'}, seconds=3)
-    made = browser.js('return [fakeRequests.made, fakeWaiting()]')
-    browser.js('return fakeTicks(arguments[0])', steady[12:14])
-    check(browser.js('return [fakeRequests.made, fakeWaiting()]') == [made[0], 0] and made[1] == 0,
+    made = browser.effect('[fakeRequests.made, fakeWaiting()]')
+    browser.effect('fakeTicks(arguments[0])', steady[12:14])
+    check(browser.effect('[fakeRequests.made, fakeWaiting()]') == [made[0], 0] and made[1] == 0,
           f'ended, the page has {made[1]} animation callbacks waiting and asks for more')
+    check(browser.js('return pageRequests') == 0,
+          f'the page\'s own thread asked for {browser.js("return pageRequests")} animation callbacks')
     print('a still frame asks for no animation callback, an ended effect for no more')
     browser.forget_scripts()
     browser.expect_clean_console()
 
 
 def timer_callbacks(rate):
-    """Animation callbacks from a timer at `rate` a second instead of the display."""
-    return f'window.requestAnimationFrame = c => setTimeout(() => c(performance.now()), {1000 / rate});'
+    """The effect's animation callbacks from a timer at `rate` a second instead of the display."""
+    return f'self.requestAnimationFrame = c => setTimeout(() => c(performance.now()), {1000 / rate});'
 
 
 def measured_rate(browser, seconds):
-    sample = 'return [mask13.frames, performance.now()]'
-    f0, t0 = browser.js(sample)
+    sample = '[status.frames, performance.now()]'
+    f0, t0 = browser.effect(sample)
     time.sleep(seconds)
-    f1, t1 = browser.js(sample)
+    f1, t1 = browser.effect(sample)
     return (f1 - f0) * 1000 / (t1 - t0)
 
 
 def check_live(args, browser):
     for name, callbacks in (('the browser\'s own callbacks', None), ('callbacks at 30 a second', 30),
                             ('callbacks at 144 a second', 144)):
-        if callbacks:
-            browser.before_each_load(timer_callbacks(callbacks))
+        browser.in_effect(timer_callbacks(callbacks) if callbacks else '')
         browser.open('/site/?program=envface')
         browser.wait_state({'running'})
         time.sleep(0.3)
@@ -580,18 +641,20 @@ def check_live(args, browser):
         print(f'live, {name}: {rate:.2f} frames a second')
         check(abs(rate - RATE) <= RATE * 0.03, f'{name}: {rate:.2f} frames a second, not 70.09 within 3 %')
 
-    # The main thread busy for 600 ms, 42 frames' time: the page runs one or
+    # The effect's thread busy for 600 ms, 42 frames' time: it runs one or
     # two frames when it resumes, not the 42 it missed.
+    browser.in_effect()
     browser.open('/site/?program=envface')
     browser.wait_state({'running'})
     time.sleep(0.3)
-    ran = browser.driver.execute_async_script('''
-      const done = arguments[arguments.length - 1], before = mask13.frames;
+    ran = browser.effect('''new Promise(done => {
+      const before = status.frames;
       for (const end = performance.now() + 600; performance.now() < end;) {}
-      requestAnimationFrame(() => requestAnimationFrame(() => done(mask13.frames - before)));
-    ''')
-    print(f'live, after 600 ms with the main thread busy: {ran} frames run')
-    check(1 <= ran <= MOST_DUE, f'{ran} frames run when the main thread came back from 600 ms, '
+      requestAnimationFrame(() => requestAnimationFrame(() => done(status.frames - before)));
+    })''')
+    browser.forget_scripts()
+    print(f'live, after 600 ms with the effect\'s thread busy: {ran} frames run')
+    check(1 <= ran <= MOST_DUE, f'{ran} frames run when the effect\'s thread came back from 600 ms, '
           f'where one or two should')
     browser.expect_clean_console()
 
@@ -755,7 +818,7 @@ def check_key_table(args, browser):
             browser.wait_state({'ended'}, seconds=3)
             loaded = False
         else:
-            time.sleep(0.1)
+            time.sleep(0.2)
             state, after = browser.status()
             check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
                   f'where the effect should go on past frame {before}')
@@ -865,7 +928,8 @@ def prepare_root(args):
     for name in ('missing', 'broken', 'probe'):
         os.makedirs(os.path.join(root, name))
     for name in ('missing', 'broken'):
-        shutil.copy(os.path.join(args.site, 'index.html'), os.path.join(root, name))
+        for page in ('index.html', 'page.js', 'effect.js'):
+            shutil.copy(os.path.join(args.site, page), os.path.join(root, name))
     with open(os.path.join(args.site, 'mask13.wasm'), 'rb') as module:
         open(os.path.join(root, 'broken', 'mask13.wasm'), 'wb').write(module.read()[:5000])
     open(os.path.join(root, 'probe', 'index.html'), 'w').write('<!doctype html><title>probe</title>\n')

@@ -1,0 +1,154 @@
+'use strict';
+// The effect's own thread: its copy of the module runs the program, paces it
+// by the clock at each of this thread's animation callbacks and draws the
+// picture on the canvas the page handed over. The page's thread keeps the
+// keys, the layout and the text screen, and is not woken at each picture.
+// Mode 13h timing, the module's: frame n is due n x dots_per_frame / dots_per_ms ms after the first.
+let DOTS_PER_MS, DOTS_PER_FRAME;
+// More frames due than this at one animation callback is a stall (a busy
+// thread, a page shown again): one frame runs and the rest are dropped.
+const MOST_DUE = 5;
+// The angles come back to 0 after 360 frames, and frame k shows what frame k + 360 does.
+const CYCLE = 360;
+
+// What the page shows in window.mask13, sent with every fourth picture and
+// at each change of state.
+const status = {frames: 0, shown: 0, state: 'loading'};
+let module, context, origin, first, request, visible = true;
+const report = more => postMessage({status, ...more});
+
+// The picture drawn at its size in device pixels by the module's sharp
+// scale, the desktop window's: output column i shows frame column a[i], or
+// t[i] / 256 of it and the rest of b[i] = a[i] + 1 where t[i] < 256; rows likewise.
+let w, h, image, pixels, rows, across, down, whole;  // whole: draw all of it
+function axis(from, to) {
+  const at = module.map_axis(from, to), buffer = module.memory.buffer;
+  if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
+  const a = new Int16Array(buffer, at, to).slice(), t = new Uint16Array(buffer, at + 2 * to, to).slice();
+  const b = a.map((c, i) => c + (t[i] < 256));
+  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1;
+  // none when only frame pixels past the last shown changed.
+  const first = c0 => (c0 = b.findIndex(c => c >= c0)) < 0 ? to : c0;
+  return {a, b, t, span: (c0, c1) => [first(c0), a.findLastIndex(c => c < c1) + 1]};
+}
+// The 4:3 area the page worked out, in device pixels.
+function size([nw, nh]) {
+  if (nw === w && nh === h) return;
+  across = axis(320, nw);
+  down = axis(200, nh);
+  context.canvas.width = w = nw;
+  context.canvas.height = h = nh;
+  image = new ImageData(w, h);
+  pixels = new Uint32Array(image.data.buffer);
+  rows = new Uint32Array(200 * w);
+  whole = true;
+  if (/^(running|still)$/.test(status.state)) show();
+}
+
+// t / 256 of p and the rest of q, byte by byte.
+const mix = (p, q, t) => ((p & 0xff00ff) * t + (q & 0xff00ff) * (256 - t) >>> 8 & 0xff00ff) |
+  ((p >>> 8 & 0xff00ff) * t + (q >>> 8 & 0xff00ff) * (256 - t) & 0xff00ff00);
+
+// The canvas gets only the rectangle around what changed.
+function show() {
+  const frame = new Uint32Array(module.memory.buffer, module.picture(), 64000);
+  let [x0, y0, x1, y1] = new Uint16Array(module.memory.buffer, module.changed(), 4);
+  if (whole) [x0, y0, x1, y1, whole] = [0, 0, 320, 200];
+  if (x0 >= x1) return;
+  const {a, b, t} = across, [left, right] = across.span(x0, x1), [top, bottom] = down.span(y0, y1);
+  if (left >= right || top >= bottom) return;
+  // The frame rows read, scaled across; each output row one or a mix of two.
+  for (let y = down.a[top]; y <= down.b[bottom - 1]; ++y)
+    for (let x = left, at = y * w, f = y * 320; x < right; ++x)
+      rows[at + x] = t[x] < 256 ? mix(frame[f + a[x]], frame[f + b[x]], t[x]) : frame[f + a[x]];
+  for (let y = top; y < bottom; ++y) {
+    const p = down.a[y] * w, q = down.b[y] * w, v = down.t[y], at = y * w;
+    if (v > 255) pixels.set(rows.subarray(p + left, p + right), at + left);
+    else for (let x = left; x < right; ++x) pixels[at + x] = mix(rows[p + x], rows[q + x], v);
+  }
+  context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  if (++status.shown % 4 === 0) report();
+}
+
+// Each animation callback runs the frames that are due by the clock, so the
+// effect keeps the 70.086 frames a second it had in mode 13h whatever the
+// display's rate; the newest is shown.
+function tick(now) {
+  request = undefined;
+  if (status.state !== 'running') return;
+  schedule();
+  if (origin === undefined) {
+    origin = now;
+    first = status.frames;
+  }
+  let due = first + Math.floor((now - origin) * DOTS_PER_MS / DOTS_PER_FRAME) + 1 - status.frames, end = 0;
+  if (due > MOST_DUE) {  // from here on, frames are due on a grid that starts now
+    origin = now;
+    first = status.frames;
+    due = 1;
+  }
+  if (due < 1) return;
+  while (due-- > 0 && !end) {
+    end = module.frame();
+    ++status.frames;
+  }
+  show();
+  if (end) finish();
+}
+
+// A callback while the effect runs and the page is in sight.
+function schedule() {
+  if (status.state === 'running' && visible && !request) request = requestAnimationFrame(tick);
+}
+
+// Shut-down: the exit text goes to the page, which shows it as the text screen did.
+function finish() {
+  module.end();
+  status.state = 'ended';
+  cancelAnimationFrame(request);
+  report({text: new Uint8Array(module.memory.buffer, module.text(), module.text_length()).slice()});
+}
+
+// The page's messages: the start (the compiled module, the program, a still
+// frame's number or null, the canvas and its size), a new size, a key, a
+// click, and whether the page is in sight.
+function start({module: compiled, program, still, canvas, area}) {
+  module = new WebAssembly.Instance(compiled, {}).exports;
+  DOTS_PER_MS = module.dots_per_ms();
+  DOTS_PER_FRAME = module.dots_per_frame();
+  context = canvas.getContext('2d', {alpha: false});
+  if (!module.start(program)) {
+    const line = new Uint8Array(module.memory.buffer, module.line());
+    return postMessage({refused: line.slice(0, line.indexOf(0))});
+  }
+  size(area);
+  if (still !== null) {
+    for (status.frames = 0; status.frames <= still % CYCLE; ++status.frames) module.frame();
+    show();
+    status.state = 'still';
+  } else {
+    status.state = 'running';
+    schedule();
+  }
+  report();
+}
+const heard = {
+  start,
+  size,
+  key: ([down, ...key]) => down ? module.key_down(...key) : module.key_up(...key),
+  press: () => module.press(),
+  // Hidden, no callback; shown again, frames due on a new grid, as after a stall.
+  visible(now) {
+    visible = now;
+    cancelAnimationFrame(request);
+    request = origin = undefined;
+    schedule();
+  },
+};
+onmessage = ({data}) => {
+  try {
+    for (const name in data) heard[name]?.(data[name]);
+  } catch (e) {
+    postMessage({failed: e.message});
+  }
+};
