@@ -26,10 +26,16 @@ function axis(from, to) {
   if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
   const a = new Int16Array(buffer, at, to).slice(), t = new Uint16Array(buffer, at + 2 * to, to).slice();
   const b = a.map((c, i) => c + (t[i] < 256));
-  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1;
-  // none when only frame pixels past the last shown changed.
-  const first = c0 => (c0 = b.findIndex(c => c >= c0)) < 0 ? to : c0;
-  return {a, b, t, span: (c0, c1) => [first(c0), a.findLastIndex(c => c < c1) + 1]};
+  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1
+  // (from[c0] to upto[c1]); none when only frame pixels past the last shown changed.
+  const since = new Int32Array(from + 1), upto = new Int32Array(from + 1);
+  for (let c = 0, i = 0, j = 0; c <= from; ++c) {
+    while (i < to && b[i] < c) ++i;
+    while (j < to && a[j] < c) ++j;
+    since[c] = i;
+    upto[c] = j;
+  }
+  return {a, b, t, span: (c0, c1) => [since[c0], upto[c1]]};
 }
 // The 4:3 area the page worked out, in device pixels.
 function size([nw, nh]) {
@@ -49,23 +55,34 @@ function size([nw, nh]) {
 const mix = (p, q, t) => ((p & 0xff00ff) * t + (q & 0xff00ff) * (256 - t) >>> 8 & 0xff00ff) |
   ((p >>> 8 & 0xff00ff) * t + (q >>> 8 & 0xff00ff) * (256 - t) & 0xff00ff00);
 
-// The canvas gets only the rectangle around what changed.
+// Only what changed is drawn again: rows keeps each frame row scaled across,
+// pixels the picture; the canvas gets the rectangle around what changed.
+const NONE = [1 << 30, 0];
 function show() {
-  const frame = new Uint32Array(module.memory.buffer, module.picture(), 64000);
-  let [x0, y0, x1, y1] = new Uint16Array(module.memory.buffer, module.changed(), 4);
-  if (whole) [x0, y0, x1, y1, whole] = [0, 0, 320, 200];
-  if (x0 >= x1) return;
-  const {a, b, t} = across, [left, right] = across.span(x0, x1), [top, bottom] = down.span(y0, y1);
-  if (left >= right || top >= bottom) return;
-  // The frame rows read, scaled across; each output row one or a mix of two.
-  for (let y = down.a[top]; y <= down.b[bottom - 1]; ++y)
-    for (let x = left, at = y * w, f = y * 320; x < right; ++x)
+  const buffer = module.memory.buffer, frame = new Uint32Array(buffer, module.picture(), 64000);
+  const changed = new Uint16Array(buffer, module.changed(), 400), {a, b, t} = across, spans = [];
+  // Each frame row, across where it changed.
+  for (let y = 0; y < 200; ++y) {
+    const c0 = whole ? 0 : changed[2 * y], c1 = whole ? 320 : changed[2 * y + 1];
+    const [l, r] = spans[y] = c0 < c1 ? across.span(c0, c1) : NONE;
+    for (let x = l, at = y * w, f = y * 320; x < r; ++x)
       rows[at + x] = t[x] < 256 ? mix(frame[f + a[x]], frame[f + b[x]], t[x]) : frame[f + a[x]];
-  for (let y = top; y < bottom; ++y) {
-    const p = down.a[y] * w, q = down.b[y] * w, v = down.t[y], at = y * w;
-    if (v > 255) pixels.set(rows.subarray(p + left, p + right), at + left);
-    else for (let x = left; x < right; ++x) pixels[at + x] = mix(rows[p + x], rows[q + x], v);
   }
+  whole = false;
+  // Each output row, one frame row or a mix of two, where either changed.
+  let left = w, right = 0, top = h, bottom = 0;
+  for (let y = 0; y < h; ++y) {
+    const p = down.a[y], q = down.b[y], v = down.t[y], at = y * w;
+    const l = Math.min(spans[p][0], spans[q][0]), r = Math.max(spans[p][1], spans[q][1]);
+    if (l >= r) continue;
+    if (v > 255) pixels.set(rows.subarray(p * w + l, p * w + r), at + l);
+    else for (let x = l; x < r; ++x) pixels[at + x] = mix(rows[p * w + x], rows[q * w + x], v);
+    if (top === h) top = y;
+    bottom = y + 1;
+    left = Math.min(left, l);
+    right = Math.max(right, r);
+  }
+  if (left >= right) return;
   context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
   if (++status.shown % 4 === 0) report();
 }

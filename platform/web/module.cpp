@@ -22,7 +22,8 @@ namespace {
 const mask13::ProgramDesc* running;  // between a start that succeeded and its end
 mask13::pc::BiosKeyboard keyboard;
 uint32_t picture[mask13::kFrameBytes];
-uint16_t changed[4];  // the pixels the last picture() changed: x0, y0, x1, y1, ends excluded
+// The pixels of each row that the last picture() changed: x0, x1 (end excluded; x0 = x1 when none did).
+uint16_t changed[2 * mask13::kFrameHeight];
 mask13::scaler::Rect fitted;
 // The longest axis map_axis() writes: the widest canvas a browser makes.
 constexpr int32_t kMostOutput = 32767;
@@ -105,8 +106,8 @@ MASK13_EXPORT("dots_per_frame") int32_t DotsPerFrame() { return int32_t(mask13::
 
 // The screen as a monitor shows it: 64,000 pixels of red, green, blue and an
 // opaque alpha byte, in that order, the 6-bit DAC values widened to 8 bits;
-// changed() then holds the rectangle around the pixels that differ from the
-// picture before (x0 = 320 when none does; the first picture differs in all).
+// changed() then holds, for each row, the span around the pixels that differ
+// from the picture before (the first picture differs in all).
 MASK13_EXPORT("picture") const uint32_t* Picture() {
   const uint8_t* dac = mask13::pc::Dac();
   uint32_t colour[mask13::kPaletteEntries];
@@ -114,18 +115,17 @@ MASK13_EXPORT("picture") const uint32_t* Picture() {
     colour[i] = 0xFF000000u | uint32_t(mask13::Widen6(dac[3 * i + 2])) << 16 |
                 uint32_t(mask13::Widen6(dac[3 * i + 1])) << 8 | mask13::Widen6(dac[3 * i]);
   const uint8_t* screen = mask13::pc::Screen();
-  uint16_t x0 = mask13::kFrameWidth, y0 = mask13::kFrameHeight, x1 = 0, y1 = 0;
-  for (uint16_t y = 0, i = 0; y < mask13::kFrameHeight; ++y)
+  for (uint16_t y = 0, i = 0; y < mask13::kFrameHeight; ++y) {
+    uint16_t x0 = 0, x1 = 0;
     for (uint16_t x = 0; x < mask13::kFrameWidth; ++x, ++i) {
       const uint32_t c = colour[screen[i]];
       if (c == picture[i]) continue;
       picture[i] = c;
-      if (x < x0) x0 = x;
-      if (x >= x1) x1 = uint16_t(x + 1);
-      if (y < y0) y0 = y;
-      y1 = uint16_t(y + 1);
+      if (x1 == 0) x0 = x;
+      x1 = uint16_t(x + 1);
     }
-  changed[0] = x0, changed[1] = y0, changed[2] = x1, changed[3] = y1;
+    changed[2 * y] = x0, changed[2 * y + 1] = x1;
+  }
   return picture;
 }
 MASK13_EXPORT("changed") const uint16_t* Changed() { return changed; }
