@@ -57,14 +57,17 @@ const mix = (p, q, t) => ((p & 0xff00ff) * t + (q & 0xff00ff) * (256 - t) >>> 8 
 
 // Only what changed is drawn again: rows keeps each frame row scaled across,
 // pixels the picture; the canvas gets the rectangle around what changed.
-const NONE = [1 << 30, 0];
+// from[y] to upto[y]: the output columns that frame row y changed.
+const from = new Int32Array(200), upto = new Int32Array(200);
 function show() {
   const buffer = module.memory.buffer, frame = new Uint32Array(buffer, module.picture(), 64000);
-  const changed = new Uint16Array(buffer, module.changed(), 400), {a, b, t} = across, spans = [];
+  const changed = new Uint16Array(buffer, module.changed(), 400), {a, b, t} = across;
   // Each frame row, across where it changed.
   for (let y = 0; y < 200; ++y) {
     const c0 = whole ? 0 : changed[2 * y], c1 = whole ? 320 : changed[2 * y + 1];
-    const [l, r] = spans[y] = c0 < c1 ? across.span(c0, c1) : NONE;
+    const [l, r] = c0 < c1 ? across.span(c0, c1) : [w, 0];
+    from[y] = l;
+    upto[y] = r;
     for (let x = l, at = y * w, f = y * 320; x < r; ++x)
       rows[at + x] = t[x] < 256 ? mix(frame[f + a[x]], frame[f + b[x]], t[x]) : frame[f + a[x]];
   }
@@ -72,11 +75,11 @@ function show() {
   // Each output row, one frame row or a mix of two, where either changed.
   let left = w, right = 0, top = h, bottom = 0;
   for (let y = 0; y < h; ++y) {
-    const p = down.a[y], q = down.b[y], v = down.t[y], at = y * w;
-    const l = Math.min(spans[p][0], spans[q][0]), r = Math.max(spans[p][1], spans[q][1]);
+    const p = down.a[y] * w, q = down.b[y] * w, v = down.t[y], at = y * w;
+    const l = Math.min(from[down.a[y]], from[down.b[y]]), r = Math.max(upto[down.a[y]], upto[down.b[y]]);
     if (l >= r) continue;
-    if (v > 255) pixels.set(rows.subarray(p * w + l, p * w + r), at + l);
-    else for (let x = l; x < r; ++x) pixels[at + x] = mix(rows[p * w + x], rows[q * w + x], v);
+    if (v > 255) pixels.set(rows.subarray(p + l, p + r), at + l);
+    else for (let x = l; x < r; ++x) pixels[at + x] = mix(rows[p + x], rows[q + x], v);
     if (top === h) top = y;
     bottom = y + 1;
     left = Math.min(left, l);

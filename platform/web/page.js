@@ -124,6 +124,7 @@ async function main() {
   if (still !== null && !/^\d{1,9}$/.test(still)) return fail(`frame=${still}: not a frame number`);
   if (typeof WebAssembly !== 'object') return fail('this browser has no WebAssembly, which the effect runs on');
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
+  if (!canvas.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
   let compiled;
   try {
     const response = await fetch('mask13.wasm');

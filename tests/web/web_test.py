@@ -32,7 +32,7 @@
                    of KeyboardEvent.code to the module's BIOS keyboard: each
                    ends the effect where a PC's key test reports a keystroke
   console          a normal run, from loading to the text screen, logs nothing
-  failures         no WebAssembly, a missing or broken module, an unknown
+  failures         no WebAssembly or OffscreenCanvas, a missing or broken module, an unknown
                    program, a bad frame number, a picture too long for the
                    module's sharp scale: one line on the page
   block-moves      the module's PC's word moves, within a block and between
@@ -845,6 +845,8 @@ def check_console(args, browser):
 def check_failures(args, browser):
     for case, path, script, words in (
             ('no WebAssembly', '/site/?program=litface', 'delete window.WebAssembly;', 'has no WebAssembly'),
+            ('no OffscreenCanvas', '/site/?program=litface',
+             'delete HTMLCanvasElement.prototype.transferControlToOffscreen;', 'cannot draw from a worker'),
             ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
             ('an unknown program', '/site/?program=plasma', None,
