@@ -2,7 +2,9 @@
 // The effect's own thread: its copy of the module runs the program, paces it
 // by the clock at each of this thread's animation callbacks and draws the
 // picture on the canvas the page handed over. The page's thread keeps the
-// keys, the layout and the text screen, and is not woken at each picture.
+// keys, the layout and the text screen, and hears from this one only at
+// every fourth picture, so the browser does not run the page's own
+// rendering at each.
 // Mode 13h timing, the module's: frame n is due n x dots_per_frame / dots_per_ms ms after the first.
 let DOTS_PER_MS, DOTS_PER_FRAME;
 // More frames due than this at one animation callback is a stall (a busy
@@ -26,8 +28,9 @@ function axis(from, to) {
   if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
   const a = new Int16Array(buffer, at, to).slice(), t = new Uint16Array(buffer, at + 2 * to, to).slice();
   const b = a.map((c, i) => c + (t[i] < 256));
-  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1
-  // (from[c0] to upto[c1]); none when only frame pixels past the last shown changed.
+  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1,
+  // since[c0] to upto[c1] - 1; none when only frame pixels past the last
+  // shown changed.
   const since = new Int32Array(from + 1), upto = new Int32Array(from + 1);
   for (let c = 0, i = 0, j = 0; c <= from; ++c) {
     while (i < to && b[i] < c) ++i;
@@ -57,8 +60,8 @@ const mix = (p, q, t) => ((p & 0xff00ff) * t + (q & 0xff00ff) * (256 - t) >>> 8 
 
 // Only what changed is drawn again: rows keeps each frame row scaled across,
 // pixels the picture; the canvas gets the rectangle around what changed.
-// from[y] to upto[y]: the output columns that frame row y changed.
-const from = new Int32Array(200), upto = new Int32Array(200);
+// changedFrom[y] to changedTo[y] - 1: the output columns that frame row y changed.
+const changedFrom = new Int32Array(200), changedTo = new Int32Array(200);
 function show() {
   const buffer = module.memory.buffer, frame = new Uint32Array(buffer, module.picture(), 64000);
   const changed = new Uint16Array(buffer, module.changed(), 400), {a, b, t} = across;
@@ -66,8 +69,8 @@ function show() {
   for (let y = 0; y < 200; ++y) {
     const c0 = whole ? 0 : changed[2 * y], c1 = whole ? 320 : changed[2 * y + 1];
     const [l, r] = c0 < c1 ? across.span(c0, c1) : [w, 0];
-    from[y] = l;
-    upto[y] = r;
+    changedFrom[y] = l;
+    changedTo[y] = r;
     for (let x = l, at = y * w, f = y * 320; x < r; ++x)
       rows[at + x] = t[x] < 256 ? mix(frame[f + a[x]], frame[f + b[x]], t[x]) : frame[f + a[x]];
   }
@@ -76,7 +79,8 @@ function show() {
   let left = w, right = 0, top = h, bottom = 0;
   for (let y = 0; y < h; ++y) {
     const p = down.a[y] * w, q = down.b[y] * w, v = down.t[y], at = y * w;
-    const l = Math.min(from[down.a[y]], from[down.b[y]]), r = Math.max(upto[down.a[y]], upto[down.b[y]]);
+    const l = Math.min(changedFrom[down.a[y]], changedFrom[down.b[y]]);
+    const r = Math.max(changedTo[down.a[y]], changedTo[down.b[y]]);
     if (l >= r) continue;
     if (v > 255) pixels.set(rows.subarray(p + l, p + r), at + l);
     else for (let x = l; x < r; ++x) pixels[at + x] = mix(rows[p + x], rows[q + x], v);
