@@ -12,7 +12,9 @@ then each page in turn, the same way: --warmup seconds after it is up, then
   /proc/PID/stat, in % of one core, with about:blank's taken off; the
   renderer and the GPU process on their own (not less about:blank);
 - frames run a second (mask13.frames) and pictures handed to the canvas a
-  second (mask13.shown);
+  second (mask13.shown), as the page last heard them from the effect's
+  worker, which tells it with every fourth picture: within 0.2 a second over
+  20 s;
 - memory: the proportional set size (Pss) of all the browser's processes
   together, at the end.
 
