@@ -143,7 +143,7 @@ async function main() {
   for (const link of nav.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
   effect = new Worker('effect.js');
   effect.onmessage = heard;
-  effect.onerror = e => fail(e.message);
+  effect.onerror = e => fail(e.message || 'effect.js did not load');
   line.hidden = true;
   canvas.hidden = false;
   const screen = canvas.transferControlToOffscreen();

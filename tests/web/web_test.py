@@ -32,9 +32,10 @@
                    of KeyboardEvent.code to the module's BIOS keyboard: each
                    ends the effect where a PC's key test reports a keystroke
   console          a normal run, from loading to the text screen, logs nothing
-  failures         no WebAssembly or OffscreenCanvas, a missing or broken module, an unknown
-                   program, a bad frame number, a picture too long for the
-                   module's sharp scale: one line on the page
+  failures         no WebAssembly or OffscreenCanvas, a missing or broken
+                   module, a missing effect script, an unknown program, a bad
+                   frame number, a picture too long for the module's sharp
+                   scale: one line on the page
   block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
@@ -849,6 +850,7 @@ def check_failures(args, browser):
              'delete HTMLCanvasElement.prototype.transferControlToOffscreen;', 'cannot draw from a worker'),
             ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
+            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load'),
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
             ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
@@ -921,17 +923,20 @@ def serve_in_background(root):
 
 
 def prepare_root(args):
-    """The served folder: the site, the site without its module and with a
-    broken one, and a blank page beside the block-move probe."""
+    """The served folder: the site, the site without its module, with a
+    broken one and without the effect's script, and a blank page beside the
+    block-move probe."""
     root = os.path.join(args.work, 'root')
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     os.symlink(os.path.abspath(args.site), os.path.join(root, 'site'))
-    for name in ('missing', 'broken', 'probe'):
+    os.makedirs(os.path.join(root, 'probe'))
+    # Each a copy of the site but for one file (the broken module is written below).
+    for name, left_out in (('missing', 'mask13.wasm'), ('broken', 'mask13.wasm'), ('noeffect', 'effect.js')):
         os.makedirs(os.path.join(root, name))
-    for name in ('missing', 'broken'):
-        for page in ('index.html', 'page.js', 'effect.js'):
-            shutil.copy(os.path.join(args.site, page), os.path.join(root, name))
+        for page in ('index.html', 'page.js', 'effect.js', 'mask13.wasm'):
+            if page != left_out:
+                shutil.copy(os.path.join(args.site, page), os.path.join(root, name))
     with open(os.path.join(args.site, 'mask13.wasm'), 'rb') as module:
         open(os.path.join(root, 'broken', 'mask13.wasm'), 'wb').write(module.read()[:5000])
     open(os.path.join(root, 'probe', 'index.html'), 'w').write('<!doctype html><title>probe</title>\n')
