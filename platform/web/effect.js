@@ -68,7 +68,8 @@ function show() {
   // Each frame row, across where it changed.
   for (let y = 0; y < 200; ++y) {
     const c0 = whole ? 0 : changed[2 * y], c1 = whole ? 320 : changed[2 * y + 1];
-    const [l, r] = c0 < c1 ? across.span(c0, c1) : [w, 0];
+    let [l, r] = c0 < c1 ? across.span(c0, c1) : [w, 0];
+    if (l >= r) [l, r] = [w, 0];  // changed only where nothing shows it
     changedFrom[y] = l;
     changedTo[y] = r;
     for (let x = l, at = y * w, f = y * 320; x < r; ++x)
@@ -173,6 +174,6 @@ onmessage = ({data}) => {
   try {
     for (const name in data) heard[name]?.(data[name]);
   } catch (e) {
-    postMessage({failed: e.message});
+    postMessage({failed: String(e?.message || e)});
   }
 };

@@ -64,7 +64,7 @@ addEventListener('visibilitychange', () => effect?.postMessage({visible: !docume
 // What the effect's thread says: where it is, its exit text at the end, why
 // the program refused to start or the page cannot draw.
 function heard({data}) {
-  if (data.failed) return fail(data.failed);
+  if ('failed' in data) return fail(data.failed);
   if (data.refused) return fail(cp437(data.refused));
   Object.assign(status, data.status);
   if (pending && status.state === 'running') effect.postMessage({press: (pending = false, 1)});
@@ -79,9 +79,11 @@ function finish(text) {
   $('dos').hidden = false;
 }
 
+// Once the worker is made, a click goes to it, which takes it after the
+// start; before, it waits for the start.
 function press() {
-  if (status.state === 'running') effect.postMessage({press: 1});
-  if (status.state === 'loading') pending = true;
+  if (effect && /^(loading|running)$/.test(status.state)) effect.postMessage({press: 1});
+  else if (status.state === 'loading') pending = true;
 }
 
 function toggleFullscreen() {
@@ -91,16 +93,17 @@ function toggleFullscreen() {
 }
 
 // Each key goes to the effect's BIOS keyboard, and to this one, which says
-// at once what the key is: a keystroke ends the effect.
+// at once what the key is: a keystroke ends the effect. Both see the same
+// keys: the worker is made as soon as this module is, and takes each key
+// after the start, even one pressed while it starts.
 function key(e, down) {
-  const scan = SCANS.get(e.code), running = status.state === 'running';
-  if (!module || scan === undefined || (!running && status.state !== 'loading')) return;
+  const scan = SCANS.get(e.code);
+  if (!module || scan === undefined || !/^(loading|running)$/.test(status.state)) return;
   const k = [scan & 255, scan >> 8, modifiers(e)];
-  if (running) effect.postMessage({key: [down, ...k, e.repeat]});
+  effect?.postMessage({key: [down, ...k, e.repeat]});
   if (!down) return module.key_up(...k);
   const kind = module.key_down(...k, e.repeat);
   if (kind === FULLSCREEN) toggleFullscreen();
-  if (kind === KEYSTROKE && !running) pending = true;
   if (kind === FULLSCREEN || kind === ALT_DIGIT || (kind === KEYSTROKE && !e.ctrlKey && !e.metaKey)) e.preventDefault();
 }
 addEventListener('keydown', e => key(e, true));

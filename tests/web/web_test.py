@@ -30,7 +30,8 @@
                    the text screen shows the exit text's 11 lines
   key-table        key events with their modifiers, through the page's map
                    of KeyboardEvent.code to the module's BIOS keyboard: each
-                   ends the effect where a PC's key test reports a keystroke
+                   ends the effect where a PC's key test reports a keystroke;
+                   so do keys that come while the effect's worker starts
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
                    module, a missing effect script, an unknown program, a bad
@@ -806,6 +807,31 @@ DISPATCH_KEYS = '''
 '''
 
 
+# Keys while the effect's worker starts, held 700 ms by a prelude, so that
+# the page is still loading: (what, events then, events once it runs, whether
+# the effect ends). The page's keyboard and the worker's see the same keys.
+START_CASES = (
+    ('a letter', [('down', 'KeyA', '')], [], True),
+    ('Alt+keypad 6 5, Alt up', [('down', 'AltLeft', 'alt'), ('down', 'Numpad6', 'alt numlock'),
+                                ('down', 'Numpad5', 'alt numlock'), ('up', 'AltLeft', 'numlock')], [], True),
+    ('Alt+keypad 6 5, Alt up once it runs', [('down', 'AltLeft', 'alt'), ('down', 'Numpad6', 'alt numlock'),
+                                             ('down', 'Numpad5', 'alt numlock')], [('up', 'AltLeft', 'numlock')], True),
+    ('Alt+keypad 2, then 5 6 and Alt up once it runs (0 modulo 256)',
+     [('down', 'AltLeft', 'alt'), ('down', 'Numpad2', 'alt numlock')],
+     [('down', 'Numpad5', 'alt numlock'), ('down', 'Numpad6', 'alt numlock'), ('up', 'AltLeft', 'numlock')], False),
+)
+HOLD_START = 'for (const end = performance.now() + 700; performance.now() < end;) {}'
+WORKER_MADE = '''
+(() => {
+  const Made = Worker;
+  window.Worker = function (url, options) {
+    window.workerMade = true;
+    return new Made(url, options);
+  };
+})();
+'''
+
+
 def check_key_table(args, browser):
     loaded = False
     for name, events, ends in KEY_CASES:
@@ -828,6 +854,29 @@ def check_key_table(args, browser):
     # to fullscreen and says so; anything else on the console is a fault.
     logged = [m for m in browser.console() if 'requestFullscreen' not in m]
     check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
+
+    browser.in_effect(HOLD_START)
+    browser.before_each_load(WORKER_MADE)
+    for name, starting, running, ends in START_CASES:
+        browser.open('/site/?program=depthface')
+        deadline = time.monotonic() + 10
+        while not browser.js('return !!window.workerMade') and time.monotonic() < deadline:
+            time.sleep(0.01)
+        state, _ = browser.status()
+        check(state == 'loading', f'{name}: the page was {state} when the keys came, not loading')
+        browser.js(DISPATCH_KEYS, starting)
+        browser.wait_state({'running', 'ended'})
+        browser.js(DISPATCH_KEYS, running)
+        if ends:
+            browser.wait_state({'ended'}, seconds=3)
+        else:
+            _, before = browser.status()
+            time.sleep(0.3)
+            state, after = browser.status()
+            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
+                  f'where the effect should go on past frame {before}')
+        print(f'while the worker starts, {name}: {"ends the effect" if ends else "leaves it running"}')
+    browser.forget_scripts()
 
 
 def check_console(args, browser):
