@@ -159,7 +159,11 @@ class Browser:
             time.sleep(0.02)
 
     def screenshot(self):
-        """The viewport as width x height RGB24 bytes."""
+        """The viewport as width x height RGB24 bytes, two of the page's
+        animation frames on: the effect's worker draws on a canvas of its
+        own, which reaches the screen a frame or so after it says so."""
+        self.driver.execute_async_script(
+            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));')
         png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
         rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
                              capture_output=True, check=True).stdout
