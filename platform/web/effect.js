@@ -19,16 +19,31 @@ const status = {frames: 0, shown: 0, state: 'loading'};
 let module, context, origin, first, request, visible = true;
 const report = more => postMessage({status, ...more});
 
-// The picture drawn at its size in device pixels by the module's sharp
-// scale, the desktop window's: output column i shows frame column a[i], or
-// t[i] / 256 of it and the rest of b[i] = a[i] + 1 where t[i] < 256; rows likewise.
-let w, h, image, pixels, rows, across, down, whole;  // whole: draw all of it
-function axis(from, to) {
+// The picture at its size in device pixels by the module's sharp scale, the
+// desktop window's: output column i shows frame column a[i], or t[i] / 256
+// of it and the rest of b[i] = a[i] + 1 where t[i] < 256; rows likewise.
+// Where the rows' map gives each entry to k device rows in a row (a
+// whole-number scale: 6 at 1600 x 1200, 9 at 1800 device rows), the canvas
+// holds each such row once and the browser shows it k device rows tall, as
+// it shows any pixelated image at a whole-number scale: the same picture
+// from k times fewer pixels. Columns stay one canvas pixel each: stretched
+// across, the canvas costs the browser's compositor more than it saves here.
+let extent, w, h, image, pixels, rows, across, down, whole;  // extent: the area shown; w x h: the canvas
+function axis(from, to, repeat) {
   const at = module.map_axis(from, to), buffer = module.memory.buffer;
   if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
-  const a = new Int16Array(buffer, at, to).slice(), t = new Uint16Array(buffer, at + 2 * to, to).slice();
+  let a = new Int16Array(buffer, at, to), t = new Uint16Array(buffer, at + 2 * to, to), k = repeat ? 0 : 1;
+  // k: the greatest common divisor of the lengths of the runs of equal entries.
+  for (let i = 0, run = 1; repeat && i < to; ++i, ++run) {
+    if (i + 1 < to && a[i + 1] === a[i] && t[i + 1] === t[i]) continue;
+    for (let r = run; r; ) [k, r] = [r, k % r];
+    run = 0;
+  }
+  a = a.filter((_, i) => i % k === 0);
+  t = t.filter((_, i) => i % k === 0);
+  to /= k;
   const b = a.map((c, i) => c + (t[i] < 256));
-  // span(c0, c1): the output pixels that show frame pixels c0 to c1 - 1,
+  // span(c0, c1): the canvas pixels that show frame pixels c0 to c1 - 1,
   // since[c0] to upto[c1] - 1; none when only frame pixels past the last
   // shown changed.
   const since = new Int32Array(from + 1), upto = new Int32Array(from + 1);
@@ -41,12 +56,13 @@ function axis(from, to) {
   return {a, b, t, span: (c0, c1) => [since[c0], upto[c1]]};
 }
 // The 4:3 area the page worked out, in device pixels.
-function size([nw, nh]) {
-  if (nw === w && nh === h) return;
-  across = axis(320, nw);
-  down = axis(200, nh);
-  context.canvas.width = w = nw;
-  context.canvas.height = h = nh;
+function size(area) {
+  if (area + '' === extent + '') return;
+  extent = area;
+  across = axis(320, area[0], false);
+  down = axis(200, area[1], true);
+  context.canvas.width = w = across.a.length;
+  context.canvas.height = h = down.a.length;
   image = new ImageData(w, h);
   pixels = new Uint32Array(image.data.buffer);
   rows = new Uint32Array(200 * w);

@@ -16,8 +16,10 @@
   redraws          on the fake clock at 1600 x 1200 and 1920 x 1080, the first
                    picture goes to the canvas whole, each later one only as
                    the rectangle around the frame pixels that changed, at the
-                   size shown; the picture so built up is the one drawn whole;
-                   resized while running, it is drawn whole at once
+                   size shown (at 1600 x 1200 one canvas row a frame row,
+                   which the browser shows 6 device rows tall); the picture
+                   so built up is the one drawn whole; resized while running,
+                   it is drawn whole at once
   hidden           a page in a hidden tab has no animation callback waiting
                    and asks for none; shown again, its frames are due on a new
                    grid; a still frame and an ended effect ask for none
@@ -493,24 +495,28 @@ def check_redraws(args, browser):
         check(got == list(range(1, count + 1)), f'{width} x {height}: frames {got[:8]}... run, not one a callback')
         handed = browser.effect('handed')
         _, _, w, h = picture_rect(width, height)
+        # At a whole number of device rows a frame row, the canvas has one row
+        # for each frame row, which the browser shows k device rows tall.
+        k = h // HEIGHT if h % HEIGHT == 0 else 1
         check(len(handed) == count and all(len(r) == 4 for r in handed),
               f'{width} x {height}: {len(handed)} hand-overs for {count} pictures: {handed[:4]}...')
-        check(handed[0] == [0, 0, w, h], f'{width} x {height}: the first picture handed over as {handed[0]}, '
-              f'not the whole {w} x {h}')
+        check(handed[0] == [0, 0, w, h // k], f'{width} x {height}: the first picture handed over as {handed[0]}, '
+              f'not the whole {w} x {h // k}')
         # Each later one is the rectangle around the frame pixels that changed,
         # at the size they are shown: their blocks, and at most the one pixel
         # beyond at each side that blends with them.
-        for k in range(1, count):
-            x0, y0, x1, y1 = changed_box(frames[k - 1], frames[k])
+        for i in range(1, count):
+            x0, y0, x1, y1 = changed_box(frames[i - 1], frames[i])
             inner = (x0 * w // WIDTH, y0 * h // HEIGHT, -(-x1 * w // WIDTH), -(-y1 * h // HEIGHT))
-            x, y, rw, rh = handed[k]
+            x, y, rw, rh = handed[i]
+            y, rh = y * k, rh * k
             e = (width, height) != (1600, 1200)  # 5 x 6 device pixels a pixel: no blends
             check(inner[0] - e <= x <= inner[0] and inner[1] - e <= y <= inner[1] and
                   inner[2] <= x + rw <= inner[2] + e and inner[3] <= y + rh <= inner[3] + e,
-                  f'{width} x {height}, frame {k}: ({x}, {y}) {rw} x {rh} handed to the canvas, where frame '
+                  f'{width} x {height}, frame {i}: ({x}, {y}) {rw} x {rh} shown from what was handed to the canvas, where frame '
                   f'pixels ({x0}, {y0}) to ({x1}, {y1}) changed, shown at ({inner[0]}, {inner[1]}) to '
                   f'({inner[2]}, {inner[3]})')
-        share = sum(r[2] * r[3] for r in handed[1:]) / (count - 1) / (w * h)
+        share = sum(r[2] * r[3] for r in handed[1:]) / (count - 1) / (w * h // k)
         # The pictures built up so are the picture drawn whole (the links that
         # show at the start, over the corner, put away).
         browser.js('document.getElementById("nav").hidden = true')
