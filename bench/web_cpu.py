@@ -23,9 +23,14 @@ then each page in turn, the same way: --warmup seconds after it is up, then
                      [PAGE ...]
 
 A PAGE is a program (envface, litface, depthface), "still" (litface's frame
-90, as &frame=90 shows it) or "text" (litface ended by a key: the text
-screen). By default the three programs, at the three sizes above. Run it on
-an otherwise quiet machine.
+90, as &frame=90 shows it), "text" (litface ended by a key: the text
+screen) or "floor": no effect at all, only a worker's canvas of the
+picture's size of which 8 x 8 pixels change at each of the worker's
+animation callbacks, the least that any picture that moves costs in this
+browser. A floor measured beside the programs tells how much of their
+figure is the browser's and how fast the machine was at the time. By
+default the three programs and the floor, at the three sizes above. Run it
+on an otherwise quiet machine.
 """
 import argparse
 import os
@@ -46,7 +51,7 @@ except ImportError as e:
 
 TICKS = os.sysconf('SC_CLK_TCK')
 PROGRAMS = ('envface', 'litface', 'depthface')
-PAGES = PROGRAMS + ('still', 'text')
+PAGES = PROGRAMS + ('still', 'text', 'floor')
 SIZES = ('960x720', '1920x1080', '1440x900@2')
 
 
@@ -133,7 +138,44 @@ class Browser:
                 'shown': (c1[1] - c0[1]) / page_seconds, 'memory': sum(pss_mb(pid) for pid in found)}
 
 
+# The floor: the page's own layout (the 4:3 area, centred, in device
+# pixels), then a worker that hands 8 x 8 pixels to its canvas at each
+# animation callback and counts them in mask13.shown, until the page goes.
+FLOOR = '''
+const r = devicePixelRatio, W = Math.round(innerWidth * r), H = Math.round(innerHeight * r);
+const w = W * 3 <= H * 4 ? W : Math.round(H * 4 / 3), h = W * 3 <= H * 4 ? Math.round(W * 3 / 4) : H;
+document.body.style.cssText = 'margin:0;background:#000;overflow:hidden';
+const canvas = document.createElement('canvas');
+canvas.style.cssText = `position:absolute;left:${(W - w) / 2 / r}px;top:${(H - h) / 2 / r}px;` +
+  `width:${w / r}px;height:${h / r}px`;
+document.body.append(canvas);
+const screen = canvas.transferControlToOffscreen();
+const effect = new Worker(URL.createObjectURL(new Blob([`
+  onmessage = ({data: [canvas, w, h]}) => {
+    const context = canvas.getContext('2d', {alpha: false}), image = new ImageData(8, 8);
+    canvas.width = w;
+    canvas.height = h;
+    let shown = 0;
+    const tick = () => {
+      requestAnimationFrame(tick);
+      image.data.fill(++shown * 37 & 255);
+      context.putImageData(image, w / 2, h / 2);
+      if (shown % 4 === 0) postMessage(shown);
+    };
+    requestAnimationFrame(tick);
+  };`])));
+window.mask13 = {frames: 0, shown: 0, state: 'running'};
+effect.onmessage = ({data}) => { mask13.shown = data; };
+effect.postMessage([screen, w, h], [screen]);
+addEventListener('pagehide', () => effect.terminate());
+'''
+
+
 def open_page(browser, base, page):
+    if page == 'floor':
+        browser.driver.get('about:blank')
+        browser.js(FLOOR)
+        return
     query = {'still': 'program=litface&frame=90', 'text': 'program=litface'}.get(page, f'program={page}')
     browser.driver.get(f'{base}/?{query}')
     wanted = 'still' if page == 'still' else 'running'
@@ -172,7 +214,7 @@ def main():
         parser.error('--seconds must be above 0 and --warmup not below it')
     if not os.path.exists(os.path.join(args.site, 'mask13.wasm')):
         parser.error(f'{args.site}: no mask13.wasm there; build the default preset first')
-    pages = args.pages or list(PROGRAMS)
+    pages = args.pages or list(PROGRAMS) + ['floor']
     sizes = args.size or [parse_size(s) for s in SIZES]
 
     server = serve.make_server(args.site)
