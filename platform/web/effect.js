@@ -16,7 +16,7 @@ const CYCLE = 360;
 // What the page shows in window.mask13, sent with every fourth picture and
 // at each change of state.
 const status = {frames: 0, shown: 0, state: 'loading'};
-let module, context, origin, first, request, visible = true;
+let module, context, front, origin, first, request, visible = true;
 const report = more => postMessage({status, ...more});
 
 // The picture at its size in device pixels by the module's sharp scale, the
@@ -28,7 +28,11 @@ const report = more => postMessage({status, ...more});
 // it shows any pixelated image at a whole-number scale: the same picture
 // from k times fewer pixels. Columns stay one canvas pixel each: stretched
 // across, the canvas costs the browser's compositor more than it saves here.
+// A canvas is stretched only with its edges on whole CSS pixels: the browser
+// places a stretched canvas by CSS pixels, and a half pixel off shows the
+// first device row of each canvas row with the row above.
 let extent, w, h, image, pixels, rows, across, down, whole;  // extent: the area shown; w x h: the canvas
+const gcd = (a, b) => b ? gcd(b, a % b) : a;
 function axis(from, to, repeat) {
   const at = module.map_axis(from, to), buffer = module.memory.buffer;
   if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
@@ -36,7 +40,7 @@ function axis(from, to, repeat) {
   // k: the greatest common divisor of the lengths of the runs of equal entries.
   for (let i = 0, run = 1; repeat && i < to; ++i, ++run) {
     if (i + 1 < to && a[i + 1] === a[i] && t[i + 1] === t[i]) continue;
-    for (let r = run; r; ) [k, r] = [r, k % r];
+    k = gcd(run, k);
     run = 0;
   }
   a = a.filter((_, i) => i % k === 0);
@@ -53,16 +57,56 @@ function axis(from, to, repeat) {
     since[c] = i;
     upto[c] = j;
   }
-  return {a, b, t, span: (c0, c1) => [since[c0], upto[c1]]};
+  return {a, b, t, k, span: (c0, c1) => [since[c0], upto[c1]]};
 }
-// The 4:3 area the page worked out, in device pixels.
+// The clouds never change. What does over the program's cycle is its reach,
+// which a second copy of the module finds at the start by running the cycle
+// once. The canvas of the whole picture (the back) is drawn whole at the
+// start and at a new size; each picture after goes to a second canvas over
+// it (the front) that covers only the reach, so that at each picture the
+// browser copies and composites that much, not the whole.
+let reach, box;  // reach: frame pixels x0, y0, x1, y1, or null; box: the front's x, y, w, h on the back
+function findReach(compiled, program) {
+  const scout = new WebAssembly.Instance(compiled, {}).exports;
+  let x0 = 320, y0 = 200, x1 = 0, y1 = 0;
+  scout.start(program);
+  for (let k = 0; k <= CYCLE; ++k) {
+    scout.frame();
+    scout.picture();
+    const changed = new Uint16Array(scout.memory.buffer, scout.changed(), 400);
+    for (let y = 0; k && y < 200; ++y) {  // the first picture differs in all
+      if (changed[2 * y] >= changed[2 * y + 1]) continue;
+      [x0, x1] = [Math.min(x0, changed[2 * y]), Math.max(x1, changed[2 * y + 1])];
+      [y0, y1] = [Math.min(y0, y), Math.max(y1, y + 1)];
+    }
+  }
+  return x0 < x1 ? [x0, y0, x1, y1] : null;
+}
+
+// The 4:3 area the page worked out, in device pixels (x, y, w, h), and the
+// device pixels to a CSS pixel. The page places the front where the worker
+// says, in device pixels from the area's corner: with its edges on whole CSS
+// pixels, so only where those are whole device pixels too; elsewhere all of
+// the picture goes to the back, unstretched.
 function size(area) {
   if (area + '' === extent + '') return;
   extent = area;
-  across = axis(320, area[0], false);
-  down = axis(200, area[1], true);
+  const [, , aw, ah, r] = area, onCssPixels = r % 1 === 0 && area.every(v => v % r === 0);
+  across = axis(320, aw, false);
+  down = axis(200, ah, onCssPixels);
   context.canvas.width = w = across.a.length;
   context.canvas.height = h = down.a.length;
+  box = null;
+  if (reach && onCssPixels) {  // the reach, out to whole CSS pixels: steps of r columns and of s canvas rows
+    const [l, rt] = across.span(reach[0], reach[2]), [t, b] = down.span(reach[1], reach[3]), s = r / gcd(down.k, r);
+    const out = (v0, v1, step) => [v0 - v0 % step, v1 + (step - v1 % step) % step];
+    if (l < rt && t < b) {
+      const [x0, x1] = out(l, rt, r), [y0, y1] = out(t, b, s);
+      box = [x0, y0, x1 - x0, y1 - y0];
+      [front.canvas.width, front.canvas.height] = box.slice(2);
+    }
+  }
+  postMessage({front: {area, spot: box && [box[0], box[1] * down.k, box[2], box[3] * down.k]}});
   image = new ImageData(w, h);
   pixels = new Uint32Array(image.data.buffer);
   rows = new Uint32Array(200 * w);
@@ -75,7 +119,8 @@ const mix = (p, q, t) => ((p & 0xff00ff) * t + (q & 0xff00ff) * (256 - t) >>> 8 
   ((p >>> 8 & 0xff00ff) * t + (q >>> 8 & 0xff00ff) * (256 - t) & 0xff00ff00);
 
 // Only what changed is drawn again: rows keeps each frame row scaled across,
-// pixels the picture; the canvas gets the rectangle around what changed.
+// pixels the picture; the front gets the rectangle around what changed, and
+// the back too where it is not all inside the front (the whole picture).
 // changedFrom[y] to changedTo[y] - 1: the output columns that frame row y changed.
 const changedFrom = new Int32Array(200), changedTo = new Int32Array(200);
 function show() {
@@ -107,7 +152,10 @@ function show() {
     right = Math.max(right, r);
   }
   if (left >= right) return;
-  context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  const [fx, fy, fw, fh] = box || [w, h, 0, 0];
+  if (left < fx || top < fy || right > fx + fw || bottom > fy + fh)
+    context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  if (box) front.putImageData(image, -fx, -fy, left, top, right - left, bottom - top);
   if (++status.shown % 4 === 0) report();
 }
 
@@ -151,17 +199,19 @@ function finish() {
 }
 
 // The page's messages: the start (the compiled module, the program, a still
-// frame's number or null, the canvas and its size), a new size, a key, a
-// click, and whether the page is in sight.
-function start({module: compiled, program, still, canvas, area}) {
+// frame's number or null, the back and the front and the area's size), a
+// new size, a key, a click, and whether the page is in sight.
+function start({module: compiled, program, still, canvas, over, area}) {
   module = new WebAssembly.Instance(compiled, {}).exports;
   DOTS_PER_MS = module.dots_per_ms();
   DOTS_PER_FRAME = module.dots_per_frame();
   context = canvas.getContext('2d', {alpha: false});
+  front = over.getContext('2d', {alpha: false});
   if (!module.start(program)) {
     const line = new Uint8Array(module.memory.buffer, module.line());
     return postMessage({refused: line.slice(0, line.indexOf(0))});
   }
+  reach = still === null ? findReach(compiled, program) : null;  // a still frame has nothing to change
   size(area);
   if (still !== null) {
     for (status.frames = 0; status.frames <= still % CYCLE; ++status.frames) module.frame();

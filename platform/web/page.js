@@ -23,18 +23,18 @@ const modifiers = e => e.shiftKey | e.ctrlKey << 1 | (e.altKey || e.getModifierS
 const KEYSTROKE = 2, ALT_DIGIT = 3, FULLSCREEN = 4;  // what key_down returns
 
 const $ = id => document.getElementById(id);
-const canvas = $('screen'), line = $('line'), nav = $('nav');
+const canvas = $('screen'), front = $('front'), line = $('line'), nav = $('nav');
 
 // What the page is doing, for anyone who looks: the program, the frames run
 // and pictures drawn (as the effect's thread last said), the state (loading,
 // running, still, ended or failed).
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
-let module, effect, pending = false, hintTimer;
+let module, effect, pending = false, hintTimer, shape = [], spot = null;  // spot: where the front goes, or null
 
 function fail(text) {
   effect?.terminate();
   status.state = 'failed';
-  canvas.hidden = $('dos').hidden = true;
+  canvas.hidden = front.hidden = $('dos').hidden = true;
   line.textContent = 'mask13: ' + text;
   line.hidden = false;
   clearTimeout(hintTimer);
@@ -51,12 +51,25 @@ function cString(address) {
 
 // The picture at a VGA monitor's 4:3, centred, the rest black, in device
 // pixels: where it goes is the module's rule, the desktop window's, and the
-// effect's thread draws it at that size.
+// effect's thread draws it at that size. The front, over the part of it
+// that changes, is where the effect says, in device pixels from the
+// picture's corner; at a new size, hidden till it says.
+function place(element, [x, y, w, h]) {
+  const r = shape[4];
+  Object.assign(element.style, {left: x / r + 'px', top: y / r + 'px', width: w / r + 'px', height: h / r + 'px'});
+}
+function placeFront() {
+  if (spot) place(front, [shape[0] + spot[0], shape[1] + spot[1], spot[2], spot[3]]);
+  front.hidden = !spot || canvas.hidden;
+}
 function area() {
   const r = devicePixelRatio || 1, W = Math.round(innerWidth * r), H = Math.round(innerHeight * r);
-  const [x, y, w, h] = new Int32Array(module.memory.buffer, module.fit(W, H), 4);
-  Object.assign(canvas.style, {left: x / r + 'px', top: y / r + 'px', width: w / r + 'px', height: h / r + 'px'});
-  return [w, h];
+  const now = [...new Int32Array(module.memory.buffer, module.fit(W, H), 4), r];
+  if (now + '' !== shape + '') spot = null;
+  shape = now;
+  place(canvas, shape);
+  placeFront();
+  return shape;
 }
 addEventListener('resize', () => status.state !== 'failed' && effect?.postMessage({size: area()}));
 addEventListener('visibilitychange', () => effect?.postMessage({visible: !document.hidden}));
@@ -66,6 +79,10 @@ addEventListener('visibilitychange', () => effect?.postMessage({visible: !docume
 function heard({data}) {
   if ('failed' in data) return fail(data.failed);
   if (data.refused) return fail(cp437(data.refused));
+  if (data.front && data.front.area + '' === shape + '') {  // not an older size's
+    spot = data.front.spot;
+    placeFront();
+  }
   Object.assign(status, data.status);
   if (pending && status.state === 'running') effect.postMessage({press: (pending = false, 1)});
   if (data.text) finish(data.text);
@@ -73,7 +90,7 @@ function heard({data}) {
 
 // Shut-down: the picture goes, the exit text appears as the text screen showed it.
 function finish(text) {
-  canvas.hidden = true;
+  canvas.hidden = front.hidden = true;
   nav.classList.remove('shown');
   $('text').textContent = cp437(text).replace(/\r\n/g, '\n');
   $('dos').hidden = false;
@@ -149,9 +166,9 @@ async function main() {
   effect.onerror = e => fail(e.message || 'effect.js did not load');
   line.hidden = true;
   canvas.hidden = false;
-  const screen = canvas.transferControlToOffscreen();
-  effect.postMessage({start: {module: compiled, program: index, still: still && Number(still), canvas: screen,
-                              area: area()}}, [screen]);
+  const screen = canvas.transferControlToOffscreen(), over = front.transferControlToOffscreen();
+  effect.postMessage({start: {module: compiled, program: index, still: still && Number(still), canvas: screen, over,
+                              area: area()}}, [screen, over]);
   if (still === null) hint();
   effect.postMessage({visible: !document.hidden});
 }

@@ -447,15 +447,16 @@ def check_pacing(args, browser):
     browser.expect_clean_console()
 
 
-# In the effect's thread: records what it hands to its canvas, each
-# putImageData's rectangle, and any drawImage.
+# In the effect's thread: records what it hands to its canvases, each
+# putImageData's canvas size, offset and rectangle of the image, and any
+# drawImage.
 CANVAS_LOG = '''
 const handed = [];
 (() => {
   const P = OffscreenCanvasRenderingContext2D.prototype, put = P.putImageData, draw = P.drawImage;
   P.putImageData = function (image, dx, dy, x, y, w, h) {
     if (arguments.length < 7) [x, y, w, h] = [0, 0, image.width, image.height];
-    handed.push([dx + x, dy + y, w, h]);
+    handed.push([this.canvas.width, this.canvas.height, dx, dy, x, y, w, h]);
     return put.apply(this, arguments);
   };
   P.drawImage = function () {
@@ -479,44 +480,74 @@ def changed_box(a, b):
     return box
 
 
+def front_rect(browser):
+    """Where the front canvas is, in device pixels: x, y, w, h, or None when hidden."""
+    return browser.js('''
+        const f = document.getElementById('front'), r = f.getBoundingClientRect(), d = devicePixelRatio;
+        return f.hidden ? null : [r.x, r.y, r.width, r.height].map(v => Math.round(v * d));''')
+
+
 def check_redraws(args, browser):
     browser.in_effect(FAKE_CLOCK, CANVAS_LOG)
     count = 40
     frames = subprocess.run([args.facecap, 'envface', '--frames', str(count), '--rgb', '-'],
                             capture_output=True, check=True).stdout
     frames = [frames[k * WIDTH * HEIGHT * 3:(k + 1) * WIDTH * HEIGHT * 3] for k in range(count)]
+    # Where the faces go over the whole cycle: nothing outside it ever changes.
+    cycle = subprocess.run([args.facecap, 'envface', '--frames', '361', '--rgb', '-'],
+                           capture_output=True, check=True).stdout
+    cycle = [cycle[k * WIDTH * HEIGHT * 3:(k + 1) * WIDTH * HEIGHT * 3] for k in range(361)]
+    boxes = [changed_box(cycle[k - 1], cycle[k]) for k in range(1, 361)]
+    reach = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
     period = DOTS_PER_FRAME / DOTS_PER_MS
-    for width, height in ((1600, 1200), (1920, 1080)):
-        browser.viewport(width, height)
+    for width, height, ratio in ((1600, 1200, 1), (1920, 1080, 1), (1440, 900, 2)):
+        browser.viewport(width, height, ratio)
+        width, height = browser.width, browser.height  # in device pixels from here on
         browser.open('/site/?program=envface')
         browser.wait_state({'running'})
         # One frame due at each callback, so that each picture is one frame on from the last.
         got = browser.effect('fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
         check(got == list(range(1, count + 1)), f'{width} x {height}: frames {got[:8]}... run, not one a callback')
         handed = browser.effect('handed')
-        _, _, w, h = picture_rect(width, height)
-        # At a whole number of device rows a frame row, the canvas has one row
-        # for each frame row, which the browser shows k device rows tall.
+        x0, y0, w, h = picture_rect(width, height)
+        # At a whole number of device rows a frame row, the canvases have one
+        # row for each frame row, which the browser shows k device rows tall.
         k = h // HEIGHT if h % HEIGHT == 0 else 1
-        check(len(handed) == count and all(len(r) == 4 for r in handed),
+        e = w % WIDTH != 0 or h % HEIGHT != 0  # a whole number of device pixels a pixel: no blends
+        # The front: over the cycle's reach, at the size it is shown, out to
+        # the next whole CSS pixel (and canvas row), and no more.
+        inner = (reach[0] * w // WIDTH, reach[1] * h // HEIGHT, -(-reach[2] * w // WIDTH), -(-reach[3] * h // HEIGHT))
+        spot = front_rect(browser)
+        sx, sy = ratio, ratio * k // math.gcd(ratio, k)  # its edges' steps in device pixels
+        check(spot is not None and (spot[0] - x0) % sx == 0 and (spot[1] - y0) % sy == 0 and
+              spot[2] % sx == 0 and spot[3] % sy == 0 and
+              spot[0] - x0 in range(inner[0] - e - sx + 1, inner[0] + 1) and
+              spot[1] - y0 in range(inner[1] - e - sy + 1, inner[1] + 1) and
+              spot[0] - x0 + spot[2] in range(inner[2], inner[2] + e + sx) and
+              spot[1] - y0 + spot[3] in range(inner[3], inner[3] + e + sy),
+              f'{width} x {height}: the front at {spot}, where the faces reach frame pixels {reach}, '
+              f'shown at {inner} in the picture at ({x0}, {y0}), with edges in steps of {sx} and {sy}')
+        back, front = [w, h // k], [spot[2], spot[3] // k]
+        offset = [-(spot[0] - x0), -(spot[1] - y0) // k]
+        check(len(handed) == count + 1 and all(len(r) == 8 for r in handed),
               f'{width} x {height}: {len(handed)} hand-overs for {count} pictures: {handed[:4]}...')
-        check(handed[0] == [0, 0, w, h // k], f'{width} x {height}: the first picture handed over as {handed[0]}, '
-              f'not the whole {w} x {h // k}')
-        # Each later one is the rectangle around the frame pixels that changed,
-        # at the size they are shown: their blocks, and at most the one pixel
-        # beyond at each side that blends with them.
+        check(handed[:2] == [back + [0, 0, 0, 0] + back, front + offset + [0, 0] + back],
+              f'{width} x {height}: the first picture handed over as {handed[:2]}, not the whole '
+              f'{back[0]} x {back[1]} to the back and to the front, {front[0]} x {front[1]} at {offset}')
+        # Each later one goes only to the front, as the rectangle around the
+        # frame pixels that changed, at the size they are shown: their blocks,
+        # and at most the one pixel beyond at each side that blends with them.
         for i in range(1, count):
-            x0, y0, x1, y1 = changed_box(frames[i - 1], frames[i])
-            inner = (x0 * w // WIDTH, y0 * h // HEIGHT, -(-x1 * w // WIDTH), -(-y1 * h // HEIGHT))
-            x, y, rw, rh = handed[i]
+            x0_, y0_, x1_, y1_ = changed_box(frames[i - 1], frames[i])
+            inner = (x0_ * w // WIDTH, y0_ * h // HEIGHT, -(-x1_ * w // WIDTH), -(-y1_ * h // HEIGHT))
+            to, x, y, rw, rh = handed[i + 1][:4], *handed[i + 1][4:]
             y, rh = y * k, rh * k
-            e = (width, height) != (1600, 1200)  # 5 x 6 device pixels a pixel: no blends
-            check(inner[0] - e <= x <= inner[0] and inner[1] - e <= y <= inner[1] and
+            check(to == front + offset and inner[0] - e <= x <= inner[0] and inner[1] - e <= y <= inner[1] and
                   inner[2] <= x + rw <= inner[2] + e and inner[3] <= y + rh <= inner[3] + e,
-                  f'{width} x {height}, frame {i}: ({x}, {y}) {rw} x {rh} shown from what was handed to the canvas, where frame '
-                  f'pixels ({x0}, {y0}) to ({x1}, {y1}) changed, shown at ({inner[0]}, {inner[1]}) to '
-                  f'({inner[2]}, {inner[3]})')
-        share = sum(r[2] * r[3] for r in handed[1:]) / (count - 1) / (w * h // k)
+                  f'{width} x {height}, frame {i}: ({x}, {y}) {rw} x {rh} of the picture handed to the canvas '
+                  f'{to}, where frame pixels ({x0_}, {y0_}) to ({x1_}, {y1_}) changed, shown at '
+                  f'({inner[0]}, {inner[1]}) to ({inner[2]}, {inner[3]}), on the front {front + offset}')
+        share = sum(r[6] * r[7] for r in handed[2:]) / (count - 1) / (w * h // k)
         # The pictures built up so are the picture drawn whole (the links that
         # show at the start, over the corner, put away).
         browser.js('document.getElementById("nav").hidden = true')
@@ -530,18 +561,24 @@ def check_redraws(args, browser):
         if shot != whole:
             name = os.path.join(args.work, f'redraws_{width}x{height}.png')
             write_png(name, shot, width, height)
-            raise Failure(f'{width} x {height}: after {count} pictures drawn in part, '
-                          f'{sum(a != b for a, b in zip(shot, whole))} bytes differ from {what}; see {name}')
-        print(f'{width} x {height}: each of {count - 1} pictures hands over only what changed, '
-              f'{100 * share:.1f} % of the canvas on average; the last is {what} to the pixel')
+            write_png(name[:-4] + '_whole.png', whole, width, height)
+            wrong = [i // 3 for i in range(0, len(shot), 3) if shot[i:i + 3] != whole[i:i + 3]]
+            xs, ys = [i % width for i in wrong], [i // width for i in wrong]
+            raise Failure(f'{width} x {height}: after {count} pictures drawn in part, {len(wrong)} pixels in '
+                          f'({min(xs)}, {min(ys)}) to ({max(xs)}, {max(ys)}) differ from {what}; see {name}')
+        print(f'{width} x {height}: the front covers {100 * front[0] * front[1] / (w * h // k):.1f} % of the '
+              f'picture; each of {count - 1} pictures hands it only what changed, {100 * share:.1f} % of the '
+              f'picture on average; the last is {what} to the pixel')
     # On an output narrower than the frame some frame columns show nowhere
     # (100 of 320: the last output column shows column 318): a change in
     # column 319 alone is no output pixel, one in 318 to 319 the last, one in
     # 0 to 3 the first (which shows column 1; the second shows 4).
-    spans = browser.effect('const m = axis(320, 100); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    spans = browser.effect('const m = axis(320, 100, false); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
     check(spans == [[100, 100], [99, 100], [0, 1]],
           f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
-    # A new size while it runs: the picture is drawn whole at once.
+    # A new size while it runs: the picture is drawn whole at once, and the
+    # front moves to its new place.
+    browser.viewport(1600, 1200)
     browser.open('/site/?program=envface')
     browser.wait_state({'running'})
     browser.effect('fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(count)])
@@ -549,10 +586,11 @@ def check_redraws(args, browser):
     browser.effect('handed.length = 0')
     browser.viewport(1280, 720)
     deadline = time.monotonic() + 5
-    while not browser.effect('handed.length') and time.monotonic() < deadline:
+    while (len(browser.effect('handed')) < 2 or front_rect(browser) is None) and time.monotonic() < deadline:
         time.sleep(0.02)
     handed = browser.effect('handed')
-    check(handed == [[0, 0, 960, 720]], f'resized to 1280 x 720, the page handed over {handed}, not the whole picture')
+    check(len(handed) == 2 and handed[0] == [960, 720, 0, 0, 0, 0, 960, 720] and handed[1][4:] == [0, 0, 960, 720],
+          f'resized to 1280 x 720, the page handed over {handed}, not the whole picture to the back and the front')
     shot = browser.screenshot()
     browser.open(f'/site/?program=envface&frame={count - 1}')
     browser.wait_state({'still'})
