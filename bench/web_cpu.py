@@ -24,11 +24,13 @@ then each page in turn, the same way: --warmup seconds after it is up, then
 
 A PAGE is a program (envface, litface, depthface), "still" (litface's frame
 90, as &frame=90 shows it), "text" (litface ended by a key: the text
-screen) or "floor": no effect at all, only a worker's canvas of the
-picture's size of which 8 x 8 pixels change at each of the worker's
-animation callbacks, the least that any picture that moves costs in this
-browser. A floor measured beside the programs tells how much of their
-figure is the browser's and how fast the machine was at the time. By
+screen) or "floor": no effect at all, only a worker's canvas as large as
+the picture, one device pixel to each of its pixels, of which 8 x 8 pixels
+change at each of the worker's animation callbacks: what the browser
+spends on a picture that moves however little is drawn on it. Measured
+beside the programs, it tells how fast the machine was at the time. (The
+page itself can come in under it, where its canvases are smaller than
+the picture.) By
 default the three programs and the floor, at the three sizes above. Run it
 on an otherwise quiet machine.
 """

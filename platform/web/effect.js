@@ -31,7 +31,7 @@ const report = more => postMessage({status, ...more});
 // A canvas is stretched only with its edges on whole CSS pixels: the browser
 // places a stretched canvas by CSS pixels, and a half pixel off shows the
 // first device row of each canvas row with the row above.
-let extent, w, h, image, pixels, rows, across, down, whole;  // extent: the area shown; w x h: the canvas
+let extent, w, h, image, pixels, rows, across, down, whole;  // extent: what the canvases were made for; w x h: the back
 const gcd = (a, b) => b ? gcd(b, a % b) : a;
 function axis(from, to, repeat) {
   const at = module.map_axis(from, to), buffer = module.memory.buffer;
@@ -83,15 +83,19 @@ function findReach(compiled, program) {
   return x0 < x1 ? [x0, y0, x1, y1] : null;
 }
 
-// The 4:3 area the page worked out, in device pixels (x, y, w, h), and the
-// device pixels to a CSS pixel. The page places the front where the worker
-// says, in device pixels from the area's corner: with its edges on whole CSS
-// pixels, so only where those are whole device pixels too; elsewhere all of
-// the picture goes to the back, unstretched.
+// The 4:3 area the page worked out, in device pixels (x, y, w, h), the
+// device pixels to a CSS pixel, and the number of the page's question. The
+// page places the front where the answer says, in device pixels from the
+// area's corner: with its edges on whole CSS pixels, so only where those are
+// whole device pixels too; elsewhere all of the picture goes to the back,
+// unstretched. An area only moved needs no new drawing.
 function size(area) {
-  if (area + '' === extent + '') return;
-  extent = area;
-  const [, , aw, ah, r] = area, onCssPixels = r % 1 === 0 && area.every(v => v % r === 0);
+  const [, , aw, ah, r, asked] = area, onCssPixels = r % 1 === 0 && area.slice(0, 4).every(v => v % r === 0);
+  if ([aw, ah, r, onCssPixels] + '' !== extent) redraw(aw, ah, r, onCssPixels);
+  postMessage({front: {asked, spot: box && [box[0], box[1] * down.k, box[2], box[3] * down.k]}});
+}
+function redraw(aw, ah, r, onCssPixels) {
+  extent = [aw, ah, r, onCssPixels] + '';
   across = axis(320, aw, false);
   down = axis(200, ah, onCssPixels);
   context.canvas.width = w = across.a.length;
@@ -106,7 +110,6 @@ function size(area) {
       [front.canvas.width, front.canvas.height] = box.slice(2);
     }
   }
-  postMessage({front: {area, spot: box && [box[0], box[1] * down.k, box[2], box[3] * down.k]}});
   image = new ImageData(w, h);
   pixels = new Uint32Array(image.data.buffer);
   rows = new Uint32Array(200 * w);

@@ -29,7 +29,7 @@ const canvas = $('screen'), front = $('front'), line = $('line'), nav = $('nav')
 // and pictures drawn (as the effect's thread last said), the state (loading,
 // running, still, ended or failed).
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
-let module, effect, pending = false, hintTimer, shape = [], spot = null;  // spot: where the front goes, or null
+let module, effect, pending = false, hintTimer, shape = [], asked = 0, spot = null;
 
 function fail(text) {
   effect?.terminate();
@@ -52,24 +52,27 @@ function cString(address) {
 // The picture at a VGA monitor's 4:3, centred, the rest black, in device
 // pixels: where it goes is the module's rule, the desktop window's, and the
 // effect's thread draws it at that size. The front, over the part of it
-// that changes, is where the effect says, in device pixels from the
-// picture's corner; at a new size, hidden till it says.
+// that changes, is where the effect last said (spot: x, y, w and h from the
+// picture's corner, and the picture's w and h it was for), in device
+// pixels; at a new size, till the effect answers, it is stretched with the
+// back, as both were drawn.
 function place(element, [x, y, w, h]) {
   const r = shape[4];
   Object.assign(element.style, {left: x / r + 'px', top: y / r + 'px', width: w / r + 'px', height: h / r + 'px'});
 }
 function placeFront() {
-  if (spot) place(front, [shape[0] + spot[0], shape[1] + spot[1], spot[2], spot[3]]);
+  if (spot) {
+    const [x, y, w, h] = shape, sx = w / spot[4], sy = h / spot[5];
+    place(front, [x + spot[0] * sx, y + spot[1] * sy, spot[2] * sx, spot[3] * sy]);
+  }
   front.hidden = !spot || canvas.hidden;
 }
 function area() {
   const r = devicePixelRatio || 1, W = Math.round(innerWidth * r), H = Math.round(innerHeight * r);
-  const now = [...new Int32Array(module.memory.buffer, module.fit(W, H), 4), r];
-  if (now + '' !== shape + '') spot = null;
-  shape = now;
+  shape = [...new Int32Array(module.memory.buffer, module.fit(W, H), 4), r];
   place(canvas, shape);
   placeFront();
-  return shape;
+  return [...shape, ++asked];
 }
 addEventListener('resize', () => status.state !== 'failed' && effect?.postMessage({size: area()}));
 addEventListener('visibilitychange', () => effect?.postMessage({visible: !document.hidden}));
@@ -79,8 +82,8 @@ addEventListener('visibilitychange', () => effect?.postMessage({visible: !docume
 function heard({data}) {
   if ('failed' in data) return fail(data.failed);
   if (data.refused) return fail(cp437(data.refused));
-  if (data.front && data.front.area + '' === shape + '') {  // not an older size's
-    spot = data.front.spot;
+  if (data.front?.asked === asked) {  // the answer to the newest question, not to an older size's
+    spot = data.front.spot && [...data.front.spot, shape[2], shape[3]];
     placeFront();
   }
   Object.assign(status, data.status);

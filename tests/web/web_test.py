@@ -13,13 +13,15 @@
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
-  redraws          on the fake clock at 1600 x 1200 and 1920 x 1080, the first
-                   picture goes to the canvas whole, each later one only as
-                   the rectangle around the frame pixels that changed, at the
-                   size shown (at 1600 x 1200 one canvas row a frame row,
-                   which the browser shows 6 device rows tall); the picture
-                   so built up is the one drawn whole; resized while running,
-                   it is drawn whole at once
+  redraws          on the fake clock at 1600 x 1200, 1920 x 1080 and 1440 x
+                   900 at two device pixels to a CSS pixel, the front covers
+                   the faces' reach over the cycle; the first picture goes to
+                   the back and the front whole, each later one to the front
+                   only, as the rectangle around the frame pixels that
+                   changed, at the size shown (one canvas row a frame row
+                   where the browser stretches rows); the picture so built up
+                   is the one drawn whole and unstretched; resized while
+                   running, it is drawn whole at once; moved, not at all
   hidden           a page in a hidden tab has no animation callback waiting
                    and asks for none; shown again, its frames are due on a new
                    grid; a still frame and an ended effect ask for none
@@ -554,10 +556,27 @@ def check_redraws(args, browser):
         shot = browser.screenshot()
         if (width, height) == (1600, 1200):
             whole, what = scaled(frames[-1], 5, 6), 'facecap\'s'
-        else:
+        elif ratio == 1:
             browser.open(f'/site/?program=envface&frame={count - 1}')
             browser.wait_state({'still'})
             whole, what = browser.screenshot(), 'the still frame\'s'
+        else:
+            # The still frame one CSS pixel wider, where the picture's
+            # corner is on an odd device column, so that nothing is stretched
+            # and there is no front: the picture drawn whole, one to one. The
+            # browser puts that canvas on the device pixel the half CSS pixel
+            # rounds to; the picture is where its first row is.
+            browser.viewport(width // ratio + 1, height // ratio, ratio)
+            browser.open(f'/site/?program=envface&frame={count - 1}')
+            browser.wait_state({'still'})
+            wider, across = browser.screenshot(), (width + ratio) * 3
+            check(front_rect(browser) is None, f'{width + ratio} x {height}: a front where no canvas can be stretched')
+            at = next((x for x in range(x0, x0 + ratio + 1) if wider[x * 3:(x + w) * 3] == shot[x0 * 3:(x0 + w) * 3]),
+                      x0 + ratio // 2)
+            whole = b''.join(shot[y * width * 3:y * width * 3 + x0 * 3] +
+                             wider[y * across + at * 3:y * across + (at + w) * 3] +
+                             shot[y * width * 3 + (x0 + w) * 3:(y + 1) * width * 3] for y in range(height))
+            what = f'the still frame\'s unstretched at {width + ratio} x {height}'
         if shot != whole:
             name = os.path.join(args.work, f'redraws_{width}x{height}.png')
             write_png(name, shot, width, height)
@@ -588,14 +607,30 @@ def check_redraws(args, browser):
     deadline = time.monotonic() + 5
     while (len(browser.effect('handed')) < 2 or front_rect(browser) is None) and time.monotonic() < deadline:
         time.sleep(0.02)
-    handed = browser.effect('handed')
-    check(len(handed) == 2 and handed[0] == [960, 720, 0, 0, 0, 0, 960, 720] and handed[1][4:] == [0, 0, 960, 720],
-          f'resized to 1280 x 720, the page handed over {handed}, not the whole picture to the back and the front')
+    handed, spot = browser.effect('handed'), front_rect(browser)
+    front = spot and [spot[2], spot[3], 160 - spot[0], -spot[1]]  # its size, and its offset from the picture's corner
+    check(len(handed) == 2 and handed[0] == [960, 720, 0, 0, 0, 0, 960, 720] and handed[1] == front + [0, 0, 960, 720],
+          f'resized to 1280 x 720, the page handed over {handed}, not the whole picture to the back and to the '
+          f'front at {spot}')
     shot = browser.screenshot()
-    browser.open(f'/site/?program=envface&frame={count - 1}')
-    browser.wait_state({'still'})
-    check(shot == browser.screenshot(), 'resized to 1280 x 720, the picture is not the still frame\'s')
-    print('resized while running: the picture drawn whole at the new size, the still frame\'s to the pixel')
+    # Moved, not resized (1360 x 720: the same 960 x 720 at 200, 0): nothing
+    # is drawn again, and the front moves with the back.
+    browser.effect('handed.length = 0')
+    browser.viewport(1360, 720)
+    deadline = time.monotonic() + 5
+    while front_rect(browser) != [spot[0] + 40, spot[1], spot[2], spot[3]] and time.monotonic() < deadline:
+        time.sleep(0.02)
+    check(front_rect(browser) == [spot[0] + 40, spot[1], spot[2], spot[3]] and browser.effect('handed') == [],
+          f'moved to 1360 x 720, the front is at {front_rect(browser)} (was {spot}) and the page handed over '
+          f'{browser.effect("handed")}')
+    moved = browser.screenshot()
+    for size, got in ((1280, shot), (1360, moved)):
+        browser.viewport(size, 720)
+        browser.open(f'/site/?program=envface&frame={count - 1}')
+        browser.wait_state({'still'})
+        check(got == browser.screenshot(), f'resized to {size} x 720, the picture is not the still frame\'s')
+    print('resized while running: the picture drawn whole at the new size, the still frame\'s to the pixel; '
+          'moved: nothing drawn again, the front moved with it')
     browser.forget_scripts()
     browser.expect_clean_console()
 
