@@ -20,14 +20,12 @@ int WriteAndSync(int fd, const void* data, size_t size) {
 // cannot make one or there is no /proc to link it from: the caller makes a
 // named temporary instead.
 int WriteUnnamed(const std::string& dir, const std::string& path, const void* data, size_t size) {
-  const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int fd = OpenUnnamed(dir, 0666 & ~mask);
+  if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT ? -1 : errno;
   int error = WriteAndSync(fd, data, size);
-  if (!error) {
-    // The file gets its name only now, whole, and only if the name is free.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
-  }
+  if (!error) error = NameUnnamed(fd, path);  // only now, whole, and only if the name is free
   close(fd);
   return error == ENOENT ? -1 : error;
 }
@@ -67,6 +65,24 @@ int WriteAll(int fd, const void* data, size_t size) {
     done += size_t(n);
   }
   return 0;
+}
+
+int OpenUnnamed(const std::string& dir, unsigned mode) {
+  const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
+  if (fd < 0) return -1;
+  // The name is given through /proc; without it the file could never get one.
+  if (access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0 || fchmod(fd, mode_t(mode)) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int NameUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 int WriteNewFile(const std::string& dir, const std::string& name, const void* data, size_t size, TempFile temp) {

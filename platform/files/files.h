@@ -25,6 +25,15 @@ enum class TempFile { kUnnamed, kNamed };
 int WriteNewFile(const std::string& dir, const std::string& name, const void* data, size_t size,
                  TempFile temp = TempFile::kUnnamed);
 
+// A new file in `dir` that has no name yet (O_TMPFILE), open for writing,
+// with permissions `mode`: its descriptor, or -1 with errno set where the
+// file system cannot make one or no name could be given to it later (there
+// is no /proc). Closed before it is named, it is gone, whatever ends the process.
+int OpenUnnamed(const std::string& dir, unsigned mode);
+// Gives the file OpenUnnamed made the name `path`, which must be free: 0, or
+// the errno of the link that failed (EEXIST: the name is taken).
+int NameUnnamed(int fd, const std::string& path);
+
 // Standard input, output and error that were closed keep their numbers,
 // each held by /dev/null opened for reading, so that nothing the program
 // opens later takes one of them and receives what was meant for it. A write

@@ -47,6 +47,7 @@ class GifWriter {
   bool Add(const uint8_t* frame, const uint8_t* dac6, uint16_t delay, std::string& error);
   // Completes the file under its name.
   bool Finish(std::string& error);
+  bool RefusedTerminal() const { return out_.RefusedTerminal(); }  // after a failed Open
 
  private:
   static int Put(void* self, const uint8_t* data, size_t size);  // cgif's writes

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,12 +41,13 @@ const char kUsage[] =
     "A FILE of - is standard output. With no output named, --hashes is assumed. Each option\n"
     "may be given once, as --option VALUE or --option=VALUE.\n"
     "Where outputs go, each found out before the first frame:\n"
-    "  -, /dev/stdout, /dev/stderr, /dev/fd/N  the open descriptor, at its position, in its\n"
-    "              mode (appending stays appending); binary output is refused on a terminal\n"
-    "  a file      written under a temporary name in its folder, renamed over it when complete\n"
-    "  a file with other names (hard links), another user's, or in a folder that takes no new\n"
-    "              files: written in place, and cut to nothing if the run fails\n"
-    "  a device, a FIFO: written straight\n"
+    "  -, /dev/stdout, /dev/stderr, /dev/fd/N, however spelt  the open descriptor, at its\n"
+    "              position, in its mode (appending stays appending)\n"
+    "  a file      written as a new file in its folder, renamed over it when complete; it\n"
+    "              keeps its permissions and group; one you may not write is refused\n"
+    "  a file with other names (hard links), another user's, a mount point, or in a folder\n"
+    "              that takes no new files: written in place, and cut to nothing if the run fails\n"
+    "  a device, a FIFO: written straight; binary output is refused on a terminal\n"
     "An output that can be made neither way is refused at once, in one line.\n";
 
 int Usage(const std::string& problem) {
@@ -166,13 +168,56 @@ int Parse(int argc, char** argv, Options& o) {
   return clash.empty() ? -1 : Usage(clash);
 }
 
-// The directory for --png, made if it is not there: "" once it is there,
-// otherwise why not.
-std::string MakePngDirectory(const std::string& dir) {
+// The directory for --png, made if it is not there (`made` says whether it
+// was): "" once it is there, otherwise why not.
+std::string MakePngDirectory(const std::string& dir, bool& made) {
   const std::string name = capture::Quoted(dir);
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return name + ": cannot create directory: " + strerror(errno);
+  made = mkdir(dir.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return name + ": cannot create directory: " + strerror(errno);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return name + ": not a directory";
+  return "";
+}
+
+// PNG names sort in frame order: as many digits as the last frame's number
+// has, at least 4.
+int PngDigits(const Options& o) {
+  int digits = 4;
+  for (long long limit = 10000; o.start + o.frames - 1 >= limit; limit *= 10) ++digits;
+  return digits;
+}
+
+// Frame n's PNG in the --png directory: PROGRAM_kkkk.png.
+std::string PngName(const Options& o, long long n) {
+  std::string number = std::to_string(n);
+  number.insert(0, size_t(std::max(0, PngDigits(o) - int(number.size()))), '0');
+  return std::string(o.program->name) + "_" + number + ".png";
+}
+
+// Whether a name in the --png directory is that of a frame the run writes.
+bool IsPngOfTheRun(const Options& o, const std::string& name) {
+  const std::string prefix = std::string(o.program->name) + "_";
+  if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 5) return false;
+  long long n = 0;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  return ParseCount(digits.c_str(), o.start, o.start + o.frames - 1, n) && PngName(o, n) == name;
+}
+
+// "" when no other output lands in the --png directory under the name of a
+// frame the run writes there, otherwise which output does. The directory is
+// there by now.
+std::string PngsApart(const Options& o) {
+  if (o.pngDir.empty()) return "";
+  const auto isFrame = [&](const std::string& name) { return IsPngOfTheRun(o, name); };
+  for (const Named& other : {Named{"--hashes (standard output)", o.hashes ? "-" : ""},
+                             Named{"--gif " + capture::Quoted(o.gifPath), o.gifPath},
+                             Named{"--rgb " + capture::Quoted(o.rgbPath), o.rgbPath}}) {
+    if (other.path.empty()) continue;
+    const std::string frame = capture::LandsInFolder(other.path, o.pngDir, isFrame);
+    if (!frame.empty())
+      return "--png " + capture::Quoted(o.pngDir) + " (its " + capture::Quoted(frame) + ") and " + other.option +
+             " write to the same file";
+  }
   return "";
 }
 
@@ -180,18 +225,25 @@ std::string MakePngDirectory(const std::string& dir) {
 class Outputs {
  public:
   explicit Outputs(const Options& o)
-      : o_(o), hashes_("-"), rgb_(o.rgbPath), gif_(o.gifPath), rgbFrame_(o.rgbPath.empty() ? 0 : kFrameBytes * 3) {
-    // PNG names sort in frame order: as many digits as the last frame's
-    // number has, at least 4.
-    const long long last = o.start + o.frames - 1;
-    for (long long limit = 10000; last >= limit; limit *= 10) ++digits_;
-  }
+      : o_(o),
+        hashes_("-", capture::Output::Kind::kText),
+        rgb_(o.rgbPath),
+        gif_(o.gifPath),
+        rgbFrame_(o.rgbPath.empty() ? 0 : kFrameBytes * 3) {}
 
   // Every output opened, or found out, before the first frame; the PNGs'
   // folder takes new files.
   bool Open(std::string& error) {
     return (!o_.hashes || hashes_.Open(error)) && (o_.rgbPath.empty() || rgb_.Open(error)) &&
            (o_.gifPath.empty() || gif_.Open(error)) && (o_.pngDir.empty() || capture::CanCreateIn(o_.pngDir, error));
+  }
+
+  // After a failed Open: the binary output refused on a terminal, as the
+  // command line named it, or "".
+  std::string OnATerminal() const {
+    if (rgb_.RefusedTerminal()) return "--rgb " + capture::Quoted(o_.rgbPath);
+    if (gif_.RefusedTerminal()) return "--gif " + capture::Quoted(o_.gifPath);
+    return "";
   }
 
   // Frame n, the j-th written.
@@ -201,9 +253,7 @@ class Outputs {
       if (!hashes_.Write(line_.data(), line_.size(), error)) return false;
     }
     if (!o_.pngDir.empty()) {
-      char name[64];
-      snprintf(name, sizeof name, "/%s_%0*lld.png", o_.program->name, digits_, n);
-      pngPath_ = o_.pngDir + name;
+      pngPath_ = o_.pngDir + "/" + PngName(o_, n);
       if (!capture::WritePng(pngPath_, screen, dac, error)) return false;
     }
     if (!o_.gifPath.empty() && j % 2 == 0 && !gif_.Add(screen, dac, capture::GifDelay(int(j / 2)), error))
@@ -224,29 +274,34 @@ class Outputs {
   const Options& o_;
   capture::Output hashes_, rgb_;
   capture::GifWriter gif_;
-  int digits_ = 4;
   std::vector<uint8_t> rgbFrame_;
   std::string line_, pngPath_;
 };
 
-// Binary data is not written to a terminal, where it would only garble the
-// screen: -1, or status 2 with the line given.
-int RefuseTerminals(const Options& o) {
-  for (const std::string* path : {&o.gifPath, &o.rgbPath})
-    if (capture::IsTerminal(*path)) {
-      fprintf(stderr, "facecap: %s %s: %s is a terminal; redirect it to a file or a pipe\n",
-              path == &o.gifPath ? "--gif" : "--rgb", capture::Quoted(*path).c_str(),
-              capture::Output(*path).Name().c_str());
-      return 2;
-    }
-  return -1;
-}
-
 int Capture(const Options& o) {
-  if (const int refused = RefuseTerminals(o); refused >= 0) return refused;
-  std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir);
+  bool madeDir = false;
+  std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir, madeDir);
+  int status = error.empty() ? 0 : 1;
   Outputs outputs(o);
-  if (error.empty()) outputs.Open(error);
+  if (error.empty()) {
+    if (const std::string clash = PngsApart(o); !clash.empty()) {
+      status = Usage(clash);
+    } else if (!outputs.Open(error)) {
+      // Binary data is not written to a terminal, where it would only garble the screen.
+      if (const std::string option = outputs.OnATerminal(); !option.empty()) {
+        fprintf(stderr, "facecap: %s: %s; redirect it to a file or a pipe\n", option.c_str(), error.c_str());
+        status = 2;
+      } else {
+        status = 1;
+      }
+    }
+  }
+  if (status != 0 || !error.empty()) {
+    // Refused before the first frame: nothing is left of the run.
+    if (madeDir) rmdir(o.pngDir.c_str());
+    if (status != 2) fprintf(stderr, "facecap: %s\n", error.c_str());
+    return status;
+  }
   // Every record and block that a frame reads is back where start-up left it
   // after each whole cycle of the angles, so a far start runs only the frames
   // after the last whole cycle before it.
@@ -254,10 +309,8 @@ int Capture(const Options& o) {
   const headless::FrameSink sink = [&](int k, const uint8_t* screen, const uint8_t* dac) {
     return k < skipped || outputs.Write(o.start + (k - skipped), k - skipped, screen, dac, error);
   };
-  if (error.empty()) {
-    const headless::RunResult run = headless::Run(*o.program, int(skipped + o.frames), sink);
-    if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
-  }
+  const headless::RunResult run = headless::Run(*o.program, int(skipped + o.frames), sink);
+  if (error.empty() && run.status != 0) error = run.err.substr(0, run.err.find('\n'));  // the program's own line
   if (error.empty()) outputs.Finish(error);
   if (!error.empty()) {
     fprintf(stderr, "facecap: %s\n", error.c_str());

@@ -8,7 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "platform/files/files.h"
 
 namespace mask13::capture {
 namespace {
@@ -92,6 +96,57 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a folder is the one through which this process's descriptors are
+// named (/proc/self/fd, or its thread's), told by the folder itself, however
+// the path to it is spelt.
+bool IsDescriptorFolder(const std::string& dir) {
+  struct stat st, own;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  for (const char* fds : {"/proc/self/fd", "/proc/thread-self/fd"})
+    if (stat(fds, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) return true;
+  return false;
+}
+
+// A descriptor's name in that folder as its number; leading zeros are taken,
+// as /dev/fd/01 is 1 in a shell. A number too large for any descriptor is
+// INT_MAX, which none holds. -1 when the name is no number.
+int DescriptorNumber(const std::string& name) {
+  if (name.empty()) return -1;
+  long long fd = 0;
+  for (const char c : name) {
+    if (c < '0' || c > '9') return -1;
+    fd = std::min<long long>(fd * 10 + (c - '0'), INT_MAX);
+  }
+  return int(fd);
+}
+
+// Without /proc the descriptors are known only by the names the system
+// gives them: /dev/stdout, /dev/stderr, /dev/stdin and /dev/fd/N.
+int DescriptorNamedWithoutProc(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  if (path == "/dev/stdin") return STDIN_FILENO;
+  return path.compare(0, 8, "/dev/fd/") == 0 ? DescriptorNumber(path.substr(8)) : -1;
+}
+
+// Whether a file is a mount point of its own (a bind-mounted file), which no
+// rename can replace.
+bool IsMountPoint(const std::string& path) {
+  struct statx st;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0 &&
+      (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+    return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // An older kernel: a mount of another file system at least shows in the device.
+  struct stat file, folder;
+  return stat(path.c_str(), &file) == 0 && stat(DirOf(path).c_str(), &folder) == 0 && file.st_dev != folder.st_dev;
+}
+
+// A device whose writes all vanish (the memory driver's null and zero): any
+// number of outputs may go there at once.
+bool Discards(const struct stat& st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 5);
+}
+
 // The name a path ends at once every symbolic link in its last part is
 // followed, whether or not that name exists yet. False with errno set.
 bool FollowLinks(const std::string& path, std::string& target) {
@@ -124,18 +179,19 @@ struct Landing {
   dev_t dev;
   ino_t ino;
   std::string leaf;  // the name to be made, when it does not exist
+  bool discards;     // a device that takes every write and keeps none
 };
 
 bool LandsOn(const std::string& path, Landing& landing) {
   struct stat st;
   if (path == "-" ? fstat(STDOUT_FILENO, &st) == 0 : stat(path.c_str(), &st) == 0) {
-    landing = {true, st.st_dev, st.st_ino, ""};
+    landing = {true, st.st_dev, st.st_ino, "", Discards(st)};
     return true;
   }
   std::string target;
   if (path == "-" || errno != ENOENT || !FollowLinks(path, target) || stat(DirOf(target).c_str(), &st) != 0)
     return false;
-  landing = {false, st.st_dev, st.st_ino, BaseOf(target)};
+  landing = {false, st.st_dev, st.st_ino, BaseOf(target), false};
   return true;
 }
 
@@ -164,28 +220,30 @@ void RemoveTemporariesOnSignals() {
 }
 
 int DescriptorNamed(const std::string& path) {
-  if (path == "-" || path == "/dev/stdout") return STDOUT_FILENO;
-  if (path == "/dev/stderr") return STDERR_FILENO;
-  if (path == "/dev/stdin") return STDIN_FILENO;
-  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    const size_t length = strlen(prefix);
-    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9) continue;
-    int fd = 0;
-    for (size_t i = length; i < path.size(); ++i) {
-      if (path[i] < '0' || path[i] > '9') return -1;
-      fd = fd * 10 + (path[i] - '0');
-    }
-    return fd;
+  if (path == "-") return STDOUT_FILENO;
+  // Each symbolic link on the way is followed until the name is an entry of
+  // the descriptors' folder (then it is the descriptor, never the file behind
+  // it) or no link.
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (IsDescriptorFolder(DirOf(at))) return DescriptorNumber(BaseOf(at));
+    struct stat st;
+    char link[PATH_MAX];
+    const ssize_t n = lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? readlink(at.c_str(), link, sizeof link - 1) : -1;
+    if (n < 0) break;
+    link[n] = 0;
+    at = link[0] == '/' ? std::string(link) : DirOf(at) + "/" + link;
   }
-  return -1;
-}
-
-bool IsTerminal(const std::string& path) {
-  const int fd = DescriptorNamed(path);
-  return fd >= 0 && !Owned(fd) && isatty(fd);
+  struct stat st;
+  return stat("/proc/self/fd", &st) == 0 ? -1 : DescriptorNamedWithoutProc(path);
 }
 
 bool CanCreateIn(const std::string& dir, std::string& error) {
+  // An unnamed file is never seen, whatever ends the process.
+  if (const int unnamed = files::OpenUnnamed(dir, 0600); unnamed >= 0) {
+    close(unnamed);
+    return true;
+  }
   const std::string pattern = dir + "/.facecap-XXXXXX";
   const SignalsHeld held;  // the trial file is gone before any end signal is seen
   int slot = -1, fd = -1;
@@ -243,13 +301,21 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
-Output::Output(std::string path) : path_(std::move(path)), name_(NameOf(path_)) {}
+Output::Output(std::string path, Kind kind)
+    : path_(std::move(path)), name_(NameOf(path_)), binary_(kind == Kind::kBinary) {}
 
 Output::~Output() { Abandon(); }
 
 bool Output::Fail(const char* what, std::string& error) {
   error = name_ + ": " + what + ": " + strerror(errno);
   return false;
+}
+
+bool Output::RefuseTerminal(int fd, std::string& error) {
+  if (!binary_ || !isatty(fd)) return false;
+  terminal_ = true;
+  error = name_ + " is a terminal";
+  return true;
 }
 
 void Output::ForgetFd() {
@@ -266,6 +332,7 @@ bool Output::Open(std::string& error) {
       errno = EBADF;
       return Fail("cannot write", error);
     }
+    if (RefuseTerminal(named, error)) return false;
     way_ = Way::kDescriptor;
     fd_ = named;
     return true;
@@ -279,27 +346,44 @@ bool Output::Open(std::string& error) {
     fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return Fail("cannot write", error);
     Own(fd_);
+    if (RefuseTerminal(fd_, error)) {
+      close(fd_);
+      ForgetFd();
+      return false;
+    }
     return true;
   }
   // A replacement would be a new file: the other names would keep the old
-  // contents, and the owner would become whoever runs this.
+  // contents, the owner would become whoever runs this, and a mount point
+  // cannot be renamed over.
   if (exists && st.st_nlink > 1) return OpenInPlace("it has other names", error);
   if (exists && st.st_uid != geteuid()) return OpenInPlace("it belongs to another user", error);
   if (!FollowLinks(path_, target_)) return Fail("cannot create", error);
+  if (exists && IsMountPoint(target_)) return OpenInPlace("it is a mount point", error);
   const std::string dir = DirOf(target_);
+  // A replaced file keeps its permissions (never set-user-ID or the like); a
+  // new one gets what open(2) would give it.
+  const mode_t mode = exists ? st.st_mode & 0777 : NewFileMode();
   const std::string pattern = dir + "/.facecap-XXXXXX";
   {
     const SignalsHeld held;
-    if (!TakeSlot(slot_)) return Fail("cannot create", error);
-    if (pattern.size() < PATH_MAX) {
-      memcpy(slots[slot_].path, pattern.c_str(), pattern.size() + 1);
-      slots[slot_].fd = -1;
-      fd_ = mkostemp(slots[slot_].path, O_CLOEXEC);
-    } else {
-      errno = ENAMETOOLONG;
+    // The file has no name until it is whole, so that nothing is left of it
+    // whatever ends the process; where the file system cannot do that, it
+    // has a hidden name that the end signals remove.
+    fd_ = files::OpenUnnamed(dir, mode);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) {
+      if (!TakeSlot(slot_)) return Fail("cannot create", error);
+      if (pattern.size() < PATH_MAX) {
+        memcpy(slots[slot_].path, pattern.c_str(), pattern.size() + 1);
+        slots[slot_].fd = -1;
+        fd_ = mkostemp(slots[slot_].path, O_CLOEXEC);
+      } else {
+        errno = ENAMETOOLONG;
+      }
+      if (fd_ >= 0) slots[slot_].live = 1;
+      if (fd_ < 0) slot_ = -1;
     }
-    if (fd_ >= 0) slots[slot_].live = 1;
-    if (fd_ < 0) slot_ = -1;
   }
   if (fd_ < 0) {
     // A folder that takes no new files may still let its files be written.
@@ -309,9 +393,23 @@ bool Output::Open(std::string& error) {
   }
   Own(fd_);
   way_ = Way::kReplace;
-  // A replaced file keeps its permissions (never set-user-ID or the like); a
-  // new one gets what open(2) would give it.
-  fchmod(fd_, exists ? st.st_mode & 0777 : NewFileMode());
+  if (!unnamed_) fchmod(fd_, mode);
+  if (!exists) return true;
+  // A file this user may not write is refused, as the shell refuses it.
+  if (faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+    const int cause = errno;
+    Abandon();
+    errno = cause;
+    return Fail("cannot write", error);
+  }
+  // The replacement keeps the file's group, or the file is written in place:
+  // the group's members would lose it otherwise.
+  struct stat made;
+  if (fstat(fd_, &made) == 0 && made.st_gid != st.st_gid &&
+      (fchown(fd_, uid_t(-1), st.st_gid) != 0 || fchmod(fd_, mode) != 0)) {
+    Abandon();
+    return OpenInPlace("its group cannot be kept", error);
+  }
   return true;
 }
 
@@ -384,6 +482,39 @@ bool Output::Finish(std::string& error) {
     slot_ = -1;
     return closed == 0;
   }
+  if (way_ == Way::kStraight) {
+    const int closed = close(fd_);
+    ForgetFd();
+    return closed == 0 || Fail("cannot write", error);
+  }
+  // On the disk before it takes the name, so that a crash after the rename
+  // never leaves the name on a file that is empty or cut short.
+  if (fsync(fd_) != 0) {
+    Fail("cannot write", error);
+    Abandon();
+    return false;
+  }
+  const SignalsHeld held;
+  if (unnamed_) {
+    // Named only now, whole: beside the final name, and at once renamed over it.
+    std::string hidden;
+    int linked = EEXIST;
+    for (int tries = 0; linked == EEXIST && tries < 100; ++tries) {
+      hidden = DirOf(target_) + "/.facecap-" + std::to_string(getpid()) + "-" + std::to_string(tries);
+      linked = files::NameUnnamed(fd_, hidden);
+    }
+    if (linked != 0) {
+      errno = linked;
+      Fail("cannot write", error);
+      Abandon();
+      return false;
+    }
+    const bool renamed = rename(hidden.c_str(), target_.c_str()) == 0 || Fail("cannot write", error);
+    if (!renamed) unlink(hidden.c_str());
+    const int closed = close(fd_);
+    ForgetFd();
+    return renamed && (closed == 0 || Fail("cannot write", error));
+  }
   const int closed = close(fd_);
   ForgetFd();
   if (closed != 0) {
@@ -391,8 +522,6 @@ bool Output::Finish(std::string& error) {
     Abandon();
     return false;
   }
-  if (slot_ < 0) return true;
-  const SignalsHeld held;
   const bool renamed = rename(slots[slot_].path, target_.c_str()) == 0 || Fail("cannot write", error);
   if (!renamed) unlink(slots[slot_].path);
   slots[slot_].live = 0;
@@ -404,7 +533,7 @@ void Output::Abandon() {
   const SignalsHeld held;
   if (fd_ >= 0 && way_ != Way::kDescriptor) {
     if (way_ == Way::kInPlace && slot_ >= 0) (void)!ftruncate(fd_, 0);  // begun: cut; not begun: untouched
-    close(fd_);
+    close(fd_);  // an unnamed file goes with it
     Disown(fd_);
   }
   fd_ = -1;
@@ -417,7 +546,29 @@ void Output::Abandon() {
 bool SameFile(const std::string& a, const std::string& b) {
   Landing x, y;
   if (!LandsOn(a, x) || !LandsOn(b, y)) return false;
+  if (x.discards && y.discards) return false;  // nothing is kept to be overwritten
   return x.exists == y.exists && x.dev == y.dev && x.ino == y.ino && x.leaf == y.leaf;
+}
+
+std::string LandsInFolder(const std::string& path, const std::string& dir,
+                          const std::function<bool(const std::string&)>& wanted) {
+  Landing out;
+  struct stat folder;
+  if (!LandsOn(path, out) || out.discards || stat(dir.c_str(), &folder) != 0) return "";
+  if (!out.exists && out.dev == folder.st_dev && out.ino == folder.st_ino && wanted(out.leaf)) return out.leaf;
+  std::string found;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      Landing entry;
+      if (wanted(e->d_name) && LandsOn(dir + "/" + e->d_name, entry) && entry.exists == out.exists &&
+          entry.dev == out.dev && entry.ino == out.ino && entry.leaf == out.leaf) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return found;
 }
 
 }  // namespace mask13::capture
