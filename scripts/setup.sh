@@ -25,7 +25,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
   gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
-  valgrind
+  valgrind strace
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium

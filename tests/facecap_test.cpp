@@ -2,6 +2,7 @@
 // cannot be written, end signals and too little memory.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -458,6 +459,55 @@ TEST(Facecap, UnwritableOutputsGiveOneLineWithTheCauseAndLeaveNothingComplete) {
   EXPECT_EQ(Temporaries(dir) + Temporaries(dir + "/pngs"), 0);
 }
 
+// No two outputs write one file, a frame of the PNG folder among them,
+// however the file is reached; a device that keeps nothing may take any
+// number. A run refused before its first frame leaves nothing, not even the
+// PNG folder it made.
+TEST(Facecap, OutputsShareNoFileButOneThatKeepsNothing) {
+  const std::string dir = FreshDir("apart");
+  struct Case {
+    const char* setup;  // run in dir first
+    const char* args;   // after "litface --frames 2"
+    int status;
+    const char* line;  // the first line on standard error, or ""
+    std::vector<std::string> left;  // in dir after the run
+  };
+  const char* clash = " write to the same file";
+  const Case cases[] = {
+      {"", "--gif /dev/null --rgb /dev/null --hashes > /dev/null", 0, "", {}},
+      {"", "--rgb /dev/null --hashes > /dev/null", 0, "", {}},
+      {"", "--png pd --gif pd/litface_0000.png", 2,
+       "facecap: --png pd (its litface_0000.png) and --gif pd/litface_0000.png", {}},
+      {"mkdir pd", "--png pd --rgb ./pd/../pd/litface_0001.png", 2,
+       "facecap: --png pd (its litface_0001.png) and --rgb ./pd/../pd/litface_0001.png", {"pd"}},
+      {"mkdir pd; ln -s ../a.gif pd/litface_0001.png", "--png pd --gif a.gif", 2,
+       "facecap: --png pd (its litface_0001.png) and --gif a.gif", {"pd"}},
+      {"mkdir pd", "--png pd --hashes > pd/litface_0000.png", 2,
+       "facecap: --png pd (its litface_0000.png) and --hashes (standard output)", {"pd"}},
+      {"", "--start 9999 --png pd --gif pd/litface_10000.png", 2,
+       "facecap: --png pd (its litface_10000.png) and --gif pd/litface_10000.png", {}},
+      // Names that no frame of this run has.
+      {"", "--png pd --gif pd/litface_0002.png", 0, "", {"pd"}},
+      {"", "--start 9999 --png pd --gif pd/litface_9999.png", 0, "", {"pd"}},
+      {"", "--png pd --gif pd/envface_0000.png", 0, "", {"pd"}},
+      // Refused once the PNG folder was made, for other reasons.
+      {"", "--png pd --gif /nonexistent/x.gif", 1,
+       "facecap: /nonexistent/x.gif: cannot create in its folder /nonexistent: No such file or directory", {}},
+      {"", "--png pd --rgb /dev/fd/9", 1, "facecap: /dev/fd/9: cannot write: Bad file descriptor", {}},
+  };
+  for (const Case& c : cases) {
+    system(("rm -rf '" + dir + "'/*").c_str());
+    const Result r = Shell("cd '" + dir + "' || exit 9; " + c.setup + "\n\"$FACECAP\" litface --frames 2 " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    const std::string line = c.status == 2 ? std::string(c.line) + clash : c.line;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), line) << c.args;
+    EXPECT_EQ(Entries(dir), c.left) << c.args;
+    if (c.status == 0 && !c.left.empty()) {
+      EXPECT_EQ(Entries(dir + "/pd").size(), 3u) << c.args << ": two frames and the GIF";
+    }
+  }
+}
+
 // The frames that a run of `frames` writes as RGB, and as a GIF, for comparing outputs by their bytes.
 std::string RgbBytes(int frames) {
   const Reference ref = Frames("litface", frames);
@@ -494,6 +544,18 @@ TEST(Facecap, ADescriptorNamedByPathIsWrittenWhereItStands) {
       // The file behind the descriptor has gone from its folder; the bytes still reach it.
       {"exec 4> gone.bin 5< gone.bin; rm gone.bin; \"$FACECAP\" litface --frames 1 --rgb /dev/fd/4 && cat <&5 > read",
        "read", rgb},
+      // Standard output however the path to it is spelt, or linked to, is appended to.
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb /proc/thread-self/fd/1 >> log", "log", "line\n" + rgb},
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb /dev/./stdout >> log", "log", "line\n" + rgb},
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb //dev/stdout >> log", "log", "line\n" + rgb},
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb /dev/fd/./1 >> log", "log", "line\n" + rgb},
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb /proc/self/./fd/1 >> log", "log", "line\n" + rgb},
+      {"echo line > log; \"$FACECAP\" litface --frames 1 --rgb /dev/fd/01 >> log", "log", "line\n" + rgb},
+      {"echo line > log; mkdir d; ln -s /dev/stdout d/out; \"$FACECAP\" litface --frames 1 --rgb d/../d/out >> log && "
+       "rm -r d",
+       "log", "line\n" + rgb},
+      {"echo line > log; ln -s /proc/self/fd fds; \"$FACECAP\" litface --frames 1 --rgb fds/1 >> log && rm fds", "log",
+       "line\n" + rgb},
   };
   for (const Case& c : cases) {
     system(("rm -rf '" + dir + "'/*").c_str());
@@ -502,6 +564,30 @@ TEST(Facecap, ADescriptorNamedByPathIsWrittenWhereItStands) {
     EXPECT_TRUE(Slurp(dir + "/" + c.file) == c.want) << c.script;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{c.file}) << c.script;
   }
+}
+
+// A descriptor is told by the folder its name leads to, not by the name's
+// text: another process's folder names no descriptor of this one.
+TEST(Facecap, ADescriptorIsToldByTheFolderItsNameLeadsTo) {
+  struct Case {
+    const char* path;
+    int fd;
+  };
+  const Case cases[] = {
+      {"-", 1},
+      {"/dev/stderr", 2},
+      {"/proc/thread-self/fd/0", 0},
+      {"/dev/fd/./2", 2},
+      {"/dev/fd/007", 7},
+      {"/dev/fd/9999999999", INT_MAX},
+      {"/dev/fd/x", -1},
+      {"/dev/fd/", -1},
+      {"/proc/1/fd/1", -1},
+      {"/dev/null", -1},
+      {"/dev/stdout.gif", -1},
+  };
+  ASSERT_NE(getpid(), 1);
+  for (const Case& c : cases) EXPECT_EQ(capture::DescriptorNamed(c.path), c.fd) << c.path;
 }
 
 // A descriptor that is closed, or open only for reading, is refused before the
@@ -517,6 +603,9 @@ TEST(Facecap, AClosedOrReadOnlyDescriptorIsRefusedAtOnce) {
       {"--rgb /proc/self/fd/1", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
       {"--rgb /dev/fd/7", "", "facecap: /dev/fd/7: cannot write: Bad file descriptor\n"},
       {"--rgb /dev/stdin", "< /dev/null", "facecap: standard input: cannot write: Bad file descriptor\n"},
+      {"--rgb /proc/thread-self/fd/1", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
+      // More than any descriptor can be.
+      {"--rgb /dev/fd/9999999999", "", "facecap: /dev/fd/9999999999: cannot write: Bad file descriptor\n"},
   };
   for (const Case& c : cases) {
     system(("rm -rf '" + dir + "/pngs'").c_str());
@@ -530,37 +619,54 @@ TEST(Facecap, AClosedOrReadOnlyDescriptorIsRefusedAtOnce) {
 // Whether the tests can run the tool as another user (nobody): as root, with setpriv.
 bool CanRunAsNobody() { return geteuid() == 0 && system("command -v setpriv > /dev/null") == 0; }
 const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+// nobody, and a member of group 44 besides its own.
+const char kAsNobodyInGroup44[] = "setpriv --reuid=65534 --regid=65534 --groups=44";
 
 // A file that a replacement would turn into another file (a second name, or
 // another user's) is written in place; so is one in a folder that takes no
-// new files. What cannot be made either way is refused before the first frame.
+// new files, and one whose group its replacement could not have. A replaced
+// file keeps its permissions and its group. What the user may not write, or
+// what cannot be made either way, is refused before the first frame.
 TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
   const std::string dir = FreshDir("in_place");
   const std::string gif = GifBytes(2);
   const bool nobody = CanRunAsNobody();
   struct Case {
     const char* name;
-    bool asNobody;
+    const char* as;          // the user who runs it: "" for this one
     const char* folderMode;  // chmod of the folder
     const char* fileSetup;   // run in the folder, as root, to make f.gif
     int status;
     const char* line;  // on standard error, after "facecap: <dir>/f.gif: "; empty when none
+    bool inPlace;      // written in place: the same file after the run
   };
   const Case cases[] = {
-      {"a second name", false, "755", "printf old > f.gif; ln f.gif other", 0, ""},
-      {"nobody's file in a folder nobody may not write", true, "755", "printf old > f.gif; chown nobody f.gif", 0, ""},
-      {"a shared file in a sticky folder", true, "1777", "printf old > f.gif; chmod 666 f.gif", 0, ""},
-      {"another user's file in an open folder", true, "777", "printf old > f.gif; chmod 666 f.gif", 0, ""},
-      {"another user's file nobody may not write", true, "777", "printf old > f.gif; chmod 644 f.gif", 1,
-       "cannot write it in place (it belongs to another user): Permission denied"},
-      {"a new file in a folder nobody may not write", true, "755", "", 1,
-       "cannot create in its folder @: Permission denied"},
-      {"a file nobody may not write in a folder nobody may not write", true, "755",
+      {"a second name", "", "755", "printf old > f.gif; ln f.gif other", 0, "", true},
+      {"nobody's file in a folder nobody may not write", kAsNobody, "755", "printf old > f.gif; chown nobody f.gif", 0,
+       "", true},
+      {"a shared file in a sticky folder", kAsNobody, "1777", "printf old > f.gif; chmod 666 f.gif", 0, "", true},
+      {"another user's file in an open folder", kAsNobody, "777", "printf old > f.gif; chmod 666 f.gif", 0, "", true},
+      {"another user's file nobody may not write", kAsNobody, "777", "printf old > f.gif; chmod 644 f.gif", 1,
+       "cannot write it in place (it belongs to another user): Permission denied", false},
+      {"a new file in a folder nobody may not write", kAsNobody, "755", "", 1,
+       "cannot create in its folder @: Permission denied", false},
+      {"a file nobody may not write in a folder nobody may not write", kAsNobody, "755",
        "printf old > f.gif; chown nobody f.gif; chmod 444 f.gif", 1,
-       "cannot write it in place (its folder @ takes no new files): Permission denied"},
+       "cannot write it in place (its folder @ takes no new files): Permission denied", false},
+      // The shell refuses these too.
+      {"nobody's own file that nobody may not write", kAsNobody, "777",
+       "printf old > f.gif; chown nobody f.gif; chmod 444 f.gif", 1, "cannot write: Permission denied", false},
+      {"nobody's own file that nobody's group may write only", kAsNobodyInGroup44, "777",
+       "printf old > f.gif; chown nobody:44 f.gif; chmod 464 f.gif", 1, "cannot write: Permission denied", false},
+      // Root may write a read-only file of its own; it stays read-only.
+      {"root's own read-only file", "", "755", "printf old > f.gif; chmod 444 f.gif", 0, "", false},
+      {"a file of a group nobody is in besides", kAsNobodyInGroup44, "777",
+       "printf old > f.gif; chown nobody:44 f.gif; chmod 640 f.gif", 0, "", false},
+      {"a file of a group nobody is not in", kAsNobody, "777",
+       "printf old > f.gif; chown nobody:44 f.gif; chmod 620 f.gif", 0, "", true},
   };
   for (const Case& c : cases) {
-    if (c.asNobody && !nobody) continue;
+    if (*c.as && !nobody) continue;
     const std::string folder = dir + "/folder";
     system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
     if (*c.fileSetup) {
@@ -569,7 +675,7 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
     ASSERT_EQ(system(("chmod " + std::string(c.folderMode) + " '" + folder + "'").c_str()), 0);
     struct stat before = {}, after = {};
     const bool existed = stat((folder + "/f.gif").c_str(), &before) == 0;
-    const Result r = Facecap("litface --frames 2 --hashes --gif '" + folder + "/f.gif'", c.asNobody ? kAsNobody : "");
+    const Result r = Facecap("litface --frames 2 --hashes --gif '" + folder + "/f.gif'", c.as);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
     std::string line = c.line;
     if (line.find('@') != std::string::npos) line.replace(line.find('@'), 1, folder);
@@ -578,7 +684,10 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
       EXPECT_EQ(Lines(r.out), 2) << c.name;
       EXPECT_TRUE(Slurp(folder + "/f.gif") == gif) << c.name;
       ASSERT_EQ(stat((folder + "/f.gif").c_str(), &after), 0);
-      EXPECT_TRUE(after.st_ino == before.st_ino && after.st_uid == before.st_uid) << c.name << ": replaced";
+      EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+      EXPECT_EQ(after.st_gid, before.st_gid) << c.name << ": the group changed";
+      EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.name << ": the permissions changed";
+      EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << c.name << (c.inPlace ? ": replaced" : ": not replaced");
       if (before.st_nlink > 1) {
         EXPECT_TRUE(Slurp(folder + "/other") == gif) << c.name;
       }
@@ -589,7 +698,82 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
     EXPECT_EQ(Temporaries(folder), 0) << c.name;
     system(("chmod 755 '" + folder + "'").c_str());
   }
-  if (!nobody) GTEST_SKIP() << "running as nobody needs root and setpriv; the hard-link case ran";
+  if (!nobody) GTEST_SKIP() << "running as nobody needs root and setpriv; the cases as this user ran";
+}
+
+// Whether the tests may run a script in a mount namespace of its own: as root, where unshare(1) may make one.
+bool CanUnshareMounts() { return geteuid() == 0 && system("unshare -m true 2> /dev/null") == 0; }
+
+// A file mounted over another (as a container's -v file:file is) cannot be
+// renamed over: it is found out before the first frame and written in place.
+TEST(Facecap, AMountedFileIsWrittenInPlace) {
+  if (!CanUnshareMounts()) GTEST_SKIP() << "a mount namespace of its own needs root and unshare(1)";
+  const std::string dir = FreshDir("mounted");
+  const std::string gif = GifBytes(4);
+  const Result r = Shell("cd '" + dir + "' || exit 9; printf old > source; : > target; "
+                         "FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && mount --bind source target && "
+                         "\"$FACECAP\" litface --frames 4 --gif target --hashes; echo $? > status; "
+                         "cmp -s source target && echo same > seen'");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Lines(r.out), 4) << "the frames were made";
+  EXPECT_EQ(Slurp(dir + "/status"), "0\n");
+  EXPECT_EQ(Slurp(dir + "/seen"), "same\n") << "the mount was written through";
+  EXPECT_TRUE(Slurp(dir + "/source") == gif);
+  EXPECT_EQ(Slurp(dir + "/target"), "") << "the file under the mount was touched";
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"seen", "source", "status", "target"}));
+}
+
+// Where a new file cannot be made without a name (here, with no /proc to
+// name it through), it is written under a hidden name, which a complete run
+// renames and an end signal removes.
+TEST(Facecap, WithoutProcAHiddenNameIsUsedAndRemoved) {
+  if (!CanUnshareMounts()) GTEST_SKIP() << "a mount namespace of its own needs root and unshare(1)";
+  const std::string dir = FreshDir("no_proc");
+  const std::string gif = GifBytes(4);
+  const Result r = Shell(
+      "cd '" + dir + "' || exit 9; FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs none /proc && "
+      "\"$FACECAP\" litface --frames 4 --gif done.gif && "
+      "{ \"$FACECAP\" litface --frames 100000000 --rgb long.rgb --png pngs & pid=$!; "
+      "n=0; until ls -A | grep -q \"^\\.facecap-\" || [ $n -ge 600 ]; do sleep 0.05; n=$((n + 1)); done; "
+      "ls -A > during; kill $pid; wait $pid 2> /dev/null; echo $? > status; } 2> /dev/null'");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Slurp(dir + "/done.gif") == gif) << "a complete run";
+  EXPECT_EQ(Slurp(dir + "/status"), "143\n") << "the end of SIGTERM";
+  const std::string during = Slurp(dir + "/during");
+  EXPECT_NE(("\n" + during).find("\n.facecap-"), std::string::npos) << during;
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"done.gif", "during", "pngs", "status"}));
+  EXPECT_EQ(Temporaries(dir + "/pngs"), 0);
+}
+
+// Each file is on the disk before it takes its name, so that a crash just
+// after never leaves the name on an empty file: a sync of the file comes
+// before the link that names it and the rename over the final name.
+TEST(Facecap, EachFileIsSyncedBeforeItIsNamed) {
+  if (system("strace -o /dev/null true 2> /dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::string dir = FreshDir("synced");
+  const Result r = Shell("cd '" + dir + "' || exit 9; strace -qq -o trace -e trace=fsync,fdatasync,linkat,rename "
+                         "\"$FACECAP\" litface --frames 3 --gif g.gif --rgb r.rgb --png pngs");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<int, bool> synced;                // by descriptor: synced since it was last linked
+  std::map<std::string, bool> linkedSynced;  // by the name linked
+  std::vector<std::string> renamed;
+  std::istringstream trace(Slurp(dir + "/trace"));
+  for (std::string line; std::getline(trace, line);) {
+    int fd = 0;
+    char from[PATH_MAX], to[PATH_MAX];
+    if (sscanf(line.c_str(), "fsync(%d)", &fd) == 1 || sscanf(line.c_str(), "fdatasync(%d)", &fd) == 1) {
+      synced[fd] = true;
+    } else if (sscanf(line.c_str(), "linkat(AT_FDCWD, \"/proc/self/fd/%d\", AT_FDCWD, \"%[^\"]\"", &fd, to) == 2) {
+      linkedSynced[to] = synced[fd];
+      synced[fd] = false;
+    } else if (sscanf(line.c_str(), "rename(\"%[^\"]\", \"%[^\"]\")", from, to) == 2) {
+      EXPECT_TRUE(linkedSynced[from]) << to << " was named before it was synced: " << line;
+      renamed.push_back(to);
+    }
+  }
+  std::sort(renamed.begin(), renamed.end());
+  EXPECT_EQ(renamed, (std::vector<std::string>{"g.gif", "pngs/litface_0000.png", "pngs/litface_0001.png",
+                                               "pngs/litface_0002.png", "r.rgb"}));
 }
 
 // A file written in place never looks complete after a failure: untouched
@@ -625,23 +809,34 @@ TEST(Facecap, BinaryIsNotWrittenToATerminal) {
   if (system("command -v script > /dev/null") != 0) GTEST_SKIP() << "script(1) is not installed";
   const std::string dir = FreshDir("terminal");
   struct Case {
-    const char* args;
+    const char* args;  // $t is the terminal's own name
     int status;
-    const char* line;
+    std::string line;  // @ is the terminal's own name
   };
   const Case cases[] = {
       {"--rgb -", 2, "facecap: --rgb -: standard output is a terminal; redirect it to a file or a pipe\n"},
       {"--gif -", 2, "facecap: --gif -: standard output is a terminal; redirect it to a file or a pipe\n"},
       {"--gif /dev/stdout", 2,
        "facecap: --gif /dev/stdout: standard output is a terminal; redirect it to a file or a pipe\n"},
+      // A terminal by a name of its own, with standard output elsewhere.
+      {"--gif /dev/tty > /dev/null", 2,
+       "facecap: --gif /dev/tty: /dev/tty is a terminal; redirect it to a file or a pipe\n"},
+      {"--rgb \"$t\" > /dev/null", 2, "facecap: --rgb @: @ is a terminal; redirect it to a file or a pipe\n"},
+      {"--png pngs --rgb /dev/tty > /dev/null", 2,
+       "facecap: --rgb /dev/tty: /dev/tty is a terminal; redirect it to a file or a pipe\n"},
       {"--hashes", 0, ""},
   };
   for (const Case& c : cases) {
-    std::ofstream(dir + "/run.sh") << "\"$FACECAP\" litface --frames 2 " << c.args << " 2> '" << dir
-                                   << "/err'; echo $? > '" << dir << "/status'\n";
+    std::ofstream(dir + "/run.sh") << "cd '" << dir << "'; t=$(tty); echo \"$t\" > tty; \"$FACECAP\" litface --frames 2 "
+                                   << c.args << " 2> err; echo $? > status\n";
     const Result r = Shell("FACECAP=\"$FACECAP\" script -qec \"sh '" + dir + "/run.sh'\" /dev/null");
     EXPECT_EQ(Slurp(dir + "/status"), std::to_string(c.status) + "\n") << c.args << ": " << r.out;
-    EXPECT_EQ(Slurp(dir + "/err"), c.line) << c.args;
+    std::string line = c.line, tty = Slurp(dir + "/tty");
+    ASSERT_EQ(tty.rfind("/dev/", 0), 0u) << tty;
+    tty.pop_back();
+    for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, tty);
+    EXPECT_EQ(Slurp(dir + "/err"), line) << c.args;
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"err", "run.sh", "status", "tty"})) << c.args << ": left behind";
     EXPECT_LT(r.out.size(), 1000u) << c.args << ": bytes reached the terminal";
     if (c.status == 0) {
       EXPECT_EQ(Lines(r.out), 2) << r.out;
@@ -706,15 +901,34 @@ TEST(Facecap, NamesWithControlCharactersKeepTheMessageOnOneLine) {
   }
 }
 
+// The files without a name (made with O_TMPFILE) that process pid holds open in dir.
+int Unnamed(pid_t pid, const std::string& dir) {
+  char real[PATH_MAX];
+  if (!realpath(dir.c_str(), real)) return -1;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd", prefix = std::string(real) + "/#";
+  const std::string deleted = " (deleted)";
+  int n = 0;
+  for (const std::string& fd : Entries(fds)) {
+    char link[PATH_MAX];
+    const ssize_t length = readlink((fds + "/" + fd).c_str(), link, sizeof link);
+    const std::string target(link, size_t(std::max<ssize_t>(length, 0)));
+    n += target.rfind(prefix, 0) == 0 && target.size() > deleted.size() &&
+         target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0;
+  }
+  return n;
+}
+
 // SIGINT, SIGTERM and SIGHUP end a long capture as they end any process,
 // with none of its temporary files left; a signal ignored from the start
-// stays ignored.
+// stays ignored. The files being written have no name till they are whole,
+// so that even SIGKILL, which no process can act on, leaves none.
 TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
   struct Case {
     int signal;
     bool ignoredFromTheStart;
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true},
+                       Case{SIGKILL, false}}) {
     const std::string dir = FreshDir("signals");
     const std::string gif = dir + "/u.gif", rgb = dir + "/u.rgb", pngs = dir + "/pngs";
     const char* argv[] = {MASK13_FACECAP, "litface", "--frames", "100000000", "--gif", gif.c_str(),
@@ -736,10 +950,11 @@ TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
     if (c.ignoredFromTheStart) sigaction(c.signal, &before, nullptr);
     posix_spawnattr_destroy(&attr);
     ASSERT_EQ(spawned, 0);
-    // Under way: the GIF's and the RGB file's temporary files are there, and a few PNGs.
-    for (int wait = 0; wait < 1000 && (Temporaries(dir) < 2 || Entries(pngs).size() < 3); ++wait)
+    // Under way: the GIF's and the RGB file's new files are open, and a few PNGs are made.
+    for (int wait = 0; wait < 1000 && (Unnamed(pid, dir) < 2 || Entries(pngs).size() < 3); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Temporaries(dir), 2);
+    EXPECT_EQ(Unnamed(pid, dir), 2) << strsignal(c.signal);
+    EXPECT_EQ(Temporaries(dir), 0) << strsignal(c.signal) << ": a file being written has a name";
     kill(pid, c.signal);
     int status = 0;
     if (c.ignoredFromTheStart) {

@@ -145,7 +145,7 @@ std::string OutputsApart(const Options& o) {
     for (size_t b = a + 1; b < named.size(); ++b) {
       const Named &x = named[a], &y = named[b];
       if (x.path == "-" && y.path == "-") return x.option + " and " + y.option + " both write to standard output";
-      if (x.path == y.path || capture::SameFile(x.path, y.path))
+      if (capture::SameFile(x.path, y.path))
         return x.option + (x.option == "--hashes" ? " (standard output)" : "") + " and " + y.option +
                " write to the same file";
     }

@@ -545,7 +545,9 @@ void Output::Abandon() {
 
 bool SameFile(const std::string& a, const std::string& b) {
   Landing x, y;
-  if (!LandsOn(a, x) || !LandsOn(b, y)) return false;
+  const bool xKnown = LandsOn(a, x), yKnown = LandsOn(b, y);
+  if (a == b) return !(xKnown && x.discards);
+  if (!xKnown || !yKnown) return false;
   if (x.discards && y.discards) return false;  // nothing is kept to be overwritten
   return x.exists == y.exists && x.dev == y.dev && x.ino == y.ino && x.leaf == y.leaf;
 }

@@ -106,10 +106,11 @@ bool CanCreateIn(const std::string& dir, std::string& error);
 // $'with\nescapes'.
 std::string Quoted(const std::string& name);
 
-// Whether two output paths land in the same file: the same file is there
-// already, or neither exists and both would be made under one name in one
-// directory. "-" is standard output. False when either cannot be told, and
-// for a device that keeps nothing (/dev/null), which any number may share.
+// Whether two output paths land in the same file: they are the same path, the
+// same file is there already, or neither exists and both would be made under
+// one name in one directory. "-" is standard output. False when either cannot
+// be told, and for a device that keeps nothing (/dev/null), which any number
+// of outputs may share.
 bool SameFile(const std::string& a, const std::string& b);
 
 // The name in folder `dir` under which output `path` lands, among the names
