@@ -701,6 +701,18 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
   if (!nobody) GTEST_SKIP() << "running as nobody needs root and setpriv; the cases as this user ran";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Whether the tests may run a script in a mount namespace of its own: as root, where unshare(1) may make one.
 bool CanUnshareMounts() { return geteuid() == 0 && system("unshare -m true 2> /dev/null") == 0; }
 
@@ -727,6 +739,7 @@ TEST(Facecap, AMountedFileIsWrittenInPlace) {
 // name it through), it is written under a hidden name, which a complete run
 // renames and an end signal removes.
 TEST(Facecap, WithoutProcAHiddenNameIsUsedAndRemoved) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's run-time needs /proc";
   if (!CanUnshareMounts()) GTEST_SKIP() << "a mount namespace of its own needs root and unshare(1)";
   const std::string dir = FreshDir("no_proc");
   const std::string gif = GifBytes(4);
@@ -751,7 +764,9 @@ TEST(Facecap, WithoutProcAHiddenNameIsUsedAndRemoved) {
 TEST(Facecap, EachFileIsSyncedBeforeItIsNamed) {
   if (system("strace -o /dev/null true 2> /dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
   const std::string dir = FreshDir("synced");
-  const Result r = Shell("cd '" + dir + "' || exit 9; strace -qq -o trace -e trace=fsync,fdatasync,linkat,rename "
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const Result r = Shell("cd '" + dir + "' || exit 9; ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                         "strace -qq -o trace -e trace=fsync,fdatasync,linkat,rename "
                          "\"$FACECAP\" litface --frames 3 --gif g.gif --rgb r.rgb --png pngs");
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<int, bool> synced;                // by descriptor: synced since it was last linked
@@ -978,13 +993,7 @@ TEST(Facecap, EndSignalsRemoveEveryTemporaryFile) {
 // behind; never a crash. The sanitizers' allocators reserve far more address
 // space than any of these limits.
 TEST(Facecap, OutOfMemoryIsOneLineAndStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "under the address sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "under the address sanitizer";
-#endif
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "under the address sanitizer";
   const std::string dir = FreshDir("memory");
   std::vector<std::string> outcomes;
   bool written = false;
