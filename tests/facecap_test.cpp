@@ -639,6 +639,7 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
     int status;
     const char* line;  // on standard error, after "facecap: <dir>/f.gif: "; empty when none
     bool inPlace;      // written in place: the same file after the run
+    bool asRoot = false;  // the user who runs it must be root
   };
   const Case cases[] = {
       {"a second name", "", "755", "printf old > f.gif; ln f.gif other", 0, "", true},
@@ -659,14 +660,14 @@ TEST(Facecap, FilesThatCannotBeReplacedAreWrittenInPlaceOrRefusedAtOnce) {
       {"nobody's own file that nobody's group may write only", kAsNobodyInGroup44, "777",
        "printf old > f.gif; chown nobody:44 f.gif; chmod 464 f.gif", 1, "cannot write: Permission denied", false},
       // Root may write a read-only file of its own; it stays read-only.
-      {"root's own read-only file", "", "755", "printf old > f.gif; chmod 444 f.gif", 0, "", false},
+      {"root's own read-only file", "", "755", "printf old > f.gif; chmod 444 f.gif", 0, "", false, true},
       {"a file of a group nobody is in besides", kAsNobodyInGroup44, "777",
        "printf old > f.gif; chown nobody:44 f.gif; chmod 640 f.gif", 0, "", false},
       {"a file of a group nobody is not in", kAsNobody, "777",
        "printf old > f.gif; chown nobody:44 f.gif; chmod 620 f.gif", 0, "", true},
   };
   for (const Case& c : cases) {
-    if (*c.as && !nobody) continue;
+    if ((*c.as || c.asRoot) && !nobody) continue;
     const std::string folder = dir + "/folder";
     system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
     if (*c.fileSetup) {
