@@ -278,30 +278,38 @@ class Outputs {
   std::string line_, pngPath_;
 };
 
+// The --png folder when this run made it: removed again, once every output
+// in it is abandoned, if the run is refused before its first frame.
+struct MadeFolder {
+  std::string path;
+  bool keep = false;
+  ~MadeFolder() {
+    if (!path.empty() && !keep) rmdir(path.c_str());
+  }
+};
+
 int Capture(const Options& o) {
+  MadeFolder made;
   bool madeDir = false;
   std::string error = o.pngDir.empty() ? "" : MakePngDirectory(o.pngDir, madeDir);
-  int status = error.empty() ? 0 : 1;
-  Outputs outputs(o);
-  if (error.empty()) {
-    if (const std::string clash = PngsApart(o); !clash.empty()) {
-      status = Usage(clash);
-    } else if (!outputs.Open(error)) {
-      // Binary data is not written to a terminal, where it would only garble the screen.
-      if (const std::string option = outputs.OnATerminal(); !option.empty()) {
-        fprintf(stderr, "facecap: %s: %s; redirect it to a file or a pipe\n", option.c_str(), error.c_str());
-        status = 2;
-      } else {
-        status = 1;
-      }
+  if (madeDir) made.path = o.pngDir;
+  if (!error.empty()) {
+    fprintf(stderr, "facecap: %s\n", error.c_str());
+    return 1;
+  }
+  Outputs outputs(o);  // abandoned before the folder goes
+  if (const std::string clash = PngsApart(o); !clash.empty()) return Usage(clash);
+  if (!outputs.Open(error)) {
+    // Binary data is not written to a terminal, where it would only garble the screen.
+    const std::string option = outputs.OnATerminal();
+    if (option.empty()) {
+      fprintf(stderr, "facecap: %s\n", error.c_str());
+      return 1;
     }
+    fprintf(stderr, "facecap: %s: %s; redirect it to a file or a pipe\n", option.c_str(), error.c_str());
+    return 2;
   }
-  if (status != 0 || !error.empty()) {
-    // Refused before the first frame: nothing is left of the run.
-    if (madeDir) rmdir(o.pngDir.c_str());
-    if (status != 2) fprintf(stderr, "facecap: %s\n", error.c_str());
-    return status;
-  }
+  made.keep = true;
   // Every record and block that a frame reads is back where start-up left it
   // after each whole cycle of the angles, so a far start runs only the frames
   // after the last whole cycle before it.
