@@ -715,7 +715,9 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 // Whether the tests may run a script in a mount namespace of its own: as root, where unshare(1) may make one.
-bool CanUnshareMounts() { return geteuid() == 0 && system("unshare -m true 2> /dev/null") == 0; }
+bool CanUnshareMounts() {
+  return geteuid() == 0 && system("unshare -m sh -c 'mount --make-rprivate /' 2> /dev/null") == 0;
+}
 
 // A file mounted over another (as a container's -v file:file is) cannot be
 // renamed over: it is found out before the first frame and written in place.
@@ -724,9 +726,11 @@ TEST(Facecap, AMountedFileIsWrittenInPlace) {
   const std::string dir = FreshDir("mounted");
   const std::string gif = GifBytes(4);
   const Result r = Shell("cd '" + dir + "' || exit 9; printf old > source; : > target; "
-                         "FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && mount --bind source target && "
+                         "FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && "
+                         "{ mount --bind source target || { : > cannot-mount; exit; }; } && "
                          "\"$FACECAP\" litface --frames 4 --gif target --hashes; echo $? > status; "
                          "cmp -s source target && echo same > seen'");
+  if (access((dir + "/cannot-mount").c_str(), F_OK) == 0) GTEST_SKIP() << "no bind mount here: " << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Lines(r.out), 4) << "the frames were made";
   EXPECT_EQ(Slurp(dir + "/status"), "0\n");
@@ -745,11 +749,13 @@ TEST(Facecap, WithoutProcAHiddenNameIsUsedAndRemoved) {
   const std::string dir = FreshDir("no_proc");
   const std::string gif = GifBytes(4);
   const Result r = Shell(
-      "cd '" + dir + "' || exit 9; FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs none /proc && "
+      "cd '" + dir + "' || exit 9; FACECAP=\"$FACECAP\" unshare -m sh -c 'mount --make-rprivate / && "
+      "{ mount -t tmpfs none /proc || { : > cannot-mount; exit; }; } && "
       "\"$FACECAP\" litface --frames 4 --gif done.gif && "
       "{ \"$FACECAP\" litface --frames 100000000 --rgb long.rgb --png pngs & pid=$!; "
       "n=0; until ls -A | grep -q \"^\\.facecap-\" || [ $n -ge 600 ]; do sleep 0.05; n=$((n + 1)); done; "
       "ls -A > during; kill $pid; wait $pid 2> /dev/null; echo $? > status; } 2> /dev/null'");
+  if (access((dir + "/cannot-mount").c_str(), F_OK) == 0) GTEST_SKIP() << "/proc cannot be covered here: " << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Slurp(dir + "/done.gif") == gif) << "a complete run";
   EXPECT_EQ(Slurp(dir + "/status"), "143\n") << "the end of SIGTERM";
