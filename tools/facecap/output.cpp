@@ -149,19 +149,25 @@ bool Discards(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 5);
 }
 
+// Where the symbolic link `at` leads, into `at`: 1 when it was a link, 0 when
+// it is no link or not there, -1 with errno set when it cannot be read.
+int StepThroughLink(std::string& at) {
+  struct stat st;
+  if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+  char link[PATH_MAX];
+  const ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
+  if (n < 0) return -1;
+  link[n] = 0;
+  at = link[0] == '/' ? std::string(link) : DirOf(at) + "/" + link;
+  return 1;
+}
+
 // The name a path ends at once every symbolic link in its last part is
 // followed, whether or not that name exists yet. False with errno set.
 bool FollowLinks(const std::string& path, std::string& target) {
   target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    char link[PATH_MAX];
-    const ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
-    if (n < 0) return false;
-    link[n] = 0;
-    target = link[0] == '/' ? std::string(link) : DirOf(target) + "/" + link;
-  }
+  for (int hops = 0; hops < 40; ++hops)
+    if (const int stepped = StepThroughLink(target); stepped <= 0) return stepped == 0;
   errno = ELOOP;
   return false;
 }
@@ -229,12 +235,7 @@ int DescriptorNamed(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     if (IsDescriptorFolder(DirOf(at))) return DescriptorNumber(BaseOf(at));
-    struct stat st;
-    char link[PATH_MAX];
-    const ssize_t n = lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? readlink(at.c_str(), link, sizeof link - 1) : -1;
-    if (n < 0) break;
-    link[n] = 0;
-    at = link[0] == '/' ? std::string(link) : DirOf(at) + "/" + link;
+    if (StepThroughLink(at) <= 0) break;
   }
   struct stat st;
   return stat("/proc/self/fd", &st) == 0 ? -1 : DescriptorNamedWithoutProc(path);
