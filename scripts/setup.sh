@@ -23,7 +23,6 @@ WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
-  gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
@@ -31,6 +30,9 @@ TEST_PACKAGES=(
   wabt chromium chromium-driver python3-selenium
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
   desktop-file-utils appstream lintian man-db
+  # The frames on other CPUs: Debian's cross compilers, and qemu-user to run what they build.
+  # (gcc-multilib conflicts with every one of them, and nothing here needs it.)
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user
 )
 
 case "${1:-test}" in
