@@ -53,6 +53,20 @@ if ! [[ $lock_timeout =~ ^[0-9]+$ ]] || ((${#digits} > 9)); then
 fi
 lock_timeout=$((10#${digits:-0}))
 
+# The Windows programs are x86-64 and are tested under wine64, which runs them
+# on amd64 alone: on another CPU they are left out, and the configure, finding
+# no mingw-w64, builds the rest without them.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+arch=$(dpkg --print-architecture)
+if [[ $arch != amd64 && " ${PACKAGES[*]} " == *" wine64 "* ]]; then
+  echo "$me: on $arch the Windows programs and their tests are left out: wine64 runs them on amd64 alone" >&2
+  kept=()
+  for p in "${PACKAGES[@]}"; do
+    [[ " ${WINDOWS_PACKAGES[*]} " == *" $p "* ]] || kept+=("$p")
+  done
+  PACKAGES=("${kept[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] || missing+=("$p")
@@ -112,6 +126,20 @@ apt_get() {
 
 export DEBIAN_FRONTEND=noninteractive
 apt_get update || fail "apt-get update"
+
+# What Debian does not build for this CPU is left out, in one line; the
+# configure then leaves out the parts that need it, each with a line of its own.
+absent=()
+available=()
+for p in "${missing[@]}"; do
+  candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+  if [[ -z $candidate || $candidate == "(none)" ]]; then absent+=("$p"); else available+=("$p"); fi
+done
+if ((${#absent[@]})); then
+  echo "$me: Debian has no ${absent[*]} for $arch: left out, with the parts that need them" >&2
+  missing=("${available[@]}")
+  ((${#missing[@]})) || { rm -f "$log"; exit 0; }
+fi
 
 # The dependencies come along: say how many packages that makes, and how much
 # to fetch. A dry run that fails is the install failing.
