@@ -24,6 +24,7 @@ set(MASK13_PARTS
   "BENCH           | benchmark         | Build the benchmark"
   "FUZZ            | fuzzers           | Build the libFuzzer targets (clang, implies MASK13_SANITIZE, and AUTO builds them in a clang sanitizer build only)"
   "PACKAGE_TESTS   | package tests     | Test the install tree and the .deb (desktop-file-utils, appstream, man-db, lintian, dpkg-dev)"
+  "CPUS            | frames on other CPUs | Build the headless run for arm64, armhf, i386 and s390x (Debian's cross compilers) and test its frames under qemu-user"
 )
 
 # What each part needs. A row is looked up once, for the first part that is
@@ -67,6 +68,15 @@ set(MASK13_NEEDS
   "PACKAGE_TESTS               | -                           | lintian               | program MASK13_LINTIAN lintian            | lintian"
   "PACKAGE_TESTS               | -                           | dpkg-shlibdeps        | program MASK13_DPKG_SHLIBDEPS dpkg-shlibdeps | dpkg-dev"
   "PACKAGE_TESTS               | -                           | dpkg-deb              | program MASK13_DPKG_DEB dpkg-deb          | dpkg"
+  "CPUS                        | -                           | aarch64-linux-gnu-g++ | program MASK13_CXX_ARM64 aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu"
+  "CPUS                        | -                           | arm-linux-gnueabihf-g++ | program MASK13_CXX_ARMHF arm-linux-gnueabihf-g++ | g++-arm-linux-gnueabihf"
+  "CPUS                        | -                           | i686-linux-gnu-g++    | program MASK13_CXX_I386 i686-linux-gnu-g++ | g++-i686-linux-gnu"
+  "CPUS                        | -                           | s390x-linux-gnu-g++   | program MASK13_CXX_S390X s390x-linux-gnu-g++ | g++-s390x-linux-gnu"
+  "CPUS                        | -                           | qemu-aarch64          | program MASK13_QEMU_ARM64 qemu-aarch64    | qemu-user"
+  "CPUS                        | -                           | qemu-arm              | program MASK13_QEMU_ARMHF qemu-arm        | qemu-user"
+  "CPUS                        | -                           | qemu-i386             | program MASK13_QEMU_I386 qemu-i386        | qemu-user"
+  "CPUS                        | -                           | qemu-s390x            | program MASK13_QEMU_S390X qemu-s390x      | qemu-user"
+  "CPUS                        | -                           | Python 3              | package Python3 COMPONENTS Interpreter    | python3"
 )
 
 # What a part needs beyond packages. MASK13_<PART>_ASKED is the part's value
@@ -80,6 +90,9 @@ set(MASK13_CONDITIONS
   "PACKAGE_TESTS   | NOT MASK13_PACKAGE_TESTS_ASKED STREQUAL AUTO OR NOT ( MASK13_SANITIZE OR MASK13_FUZZ ) | a sanitizer build is never packaged"
   "PACKAGE_TESTS   | MASK13_TESTS                                            | needs the tests, which are off"
   "PACKAGE_TESTS   | MASK13_DESKTOP AND MASK13_CAPTURE                       | needs the desktop programs and facecap"
+  "CPUS            | NOT WIN32                                               | this build is for Windows"
+  "CPUS            | NOT MASK13_CPUS_ASKED STREQUAL AUTO OR NOT MASK13_SANITIZE | a sanitizer build leaves the other CPUs to the default build"
+  "CPUS            | MASK13_TESTS                                            | needs the tests, which are off"
 )
 
 # Xlib alone is wanted. Where Xft is installed, FindX11 also looks for

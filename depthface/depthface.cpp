@@ -5,6 +5,7 @@
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/faces.h"
+#include "engine/palette.h"
 #include "engine/shaded_raster.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
@@ -20,18 +21,22 @@ static const Step kFrame[] = {
     StepAngles, nullptr};
 
 const ProgramDesc kProgram = {
-    "depthface",
-    0x1F40, "its program block (128,000 bytes)",
-    {{0xFA0, &backBuffer, "the back buffer (64,000 bytes)"},
-     {0xFA0, &cloudBlock, "the cloud image (64,000 bytes)"}},
-    2,
-    kStartup,
-    kFrame,
-    DrawShadedFace,
-    {3, 4, 0}, 2,
-    0, false, 0,
-    140,
-    nullptr,
+    .name = "depthface",
+    .ownParagraphs = 0x1F40,
+    .ownWhat = "its program block (128,000 bytes)",
+    .blocks = {{0xFA0, &backBuffer, "the back buffer (64,000 bytes)"},
+               {0xFA0, &cloudBlock, "the cloud image (64,000 bytes)"}},
+    .blockCount = 2,
+    .startup = kStartup,
+    .frame = kFrame,
+    .drawTriangle = DrawShadedFace,
+    .angleSteps = {3, 4, 0},
+    .angleCount = 2,
+    .normalLength = 0,  // the vertex normals are never made
+    .skipCancellingFace = false,
+    .normalStages = 0,
+    .depthReference = 140,
+    .releasedAtExit = nullptr,
 };
 
 }  // namespace mask13::depthface

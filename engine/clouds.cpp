@@ -54,7 +54,7 @@ void BuildCloudImage() {
 }
 
 void DrawBackground() {
-  MoveDwords(platform::BindDst(backBuffer), platform::BindSrc(cloudBlock), kFrameBytes / 4);
+  platform::MoveWords(platform::BindDst(backBuffer), platform::BindSrc(cloudBlock), kFrameBytes / 4);
 }
 
 }  // namespace mask13

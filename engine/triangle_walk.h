@@ -24,8 +24,6 @@ inline constexpr int32_t EdgeStep(int32_t from, int32_t to, int32_t height) {
 inline constexpr int32_t ZeroExtend16(int32_t v) { return v & 0xFFFF; }
 // Byte offset of a row: row x 256 + row x 64, no multiplication.
 inline constexpr int32_t RowOffset(int32_t row) { return (row << 8) + (row << 6); }
-// The span's first column holds the point 1/256 of a pixel left of its start.
-inline constexpr int32_t FirstColumn(int32_t spanXStart) { return (spanXStart - 1) >> 8; }
 
 // Corners with x inside these limits put every span inside its row (an edge's x
 // stays between its corners', and a span from x to x' covers columns

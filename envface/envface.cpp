@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
+#include "engine/palette.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
 #include "envface/highlight.h"
@@ -21,19 +22,23 @@ static const Step kFrame[] = {
     DrawBackground, WaitRetrace, DrawFaces, ShowFrame, StepAngles, nullptr};
 
 const ProgramDesc kProgram = {
-    "envface",
-    0x2400, "its program block (147,456 bytes)",
-    {{0x400, &textureBlock, "the highlight texture (16,384 bytes)"},
-     {0x1000, &cloudBlock, "the cloud image (65,536 bytes)"},
-     {0x1000, &backBuffer, "the back buffer (65,536 bytes)"}},
-    3,
-    kStartup,
-    kFrame,
-    DrawTexturedFace,
-    {3, 5, 4}, 3,
-    64, false, 2,
-    90,
-    &textureBlock,
+    .name = "envface",
+    .ownParagraphs = 0x2400,
+    .ownWhat = "its program block (147,456 bytes)",
+    .blocks = {{0x400, &textureBlock, "the highlight texture (16,384 bytes)"},
+               {0x1000, &cloudBlock, "the cloud image (65,536 bytes)"},
+               {0x1000, &backBuffer, "the back buffer (65,536 bytes)"}},
+    .blockCount = 3,
+    .startup = kStartup,
+    .frame = kFrame,
+    .drawTriangle = DrawTexturedFace,
+    .angleSteps = {3, 5, 4},
+    .angleCount = 3,
+    .normalLength = 64,
+    .skipCancellingFace = false,
+    .normalStages = 2,
+    .depthReference = 90,
+    .releasedAtExit = &textureBlock,
 };
 
 }  // namespace mask13::envface

@@ -6,6 +6,7 @@
 #include "engine/driver.h"
 #include "engine/faces.h"
 #include "engine/normals.h"
+#include "engine/palette.h"
 #include "engine/shaded_raster.h"
 #include "engine/sine.h"
 #include "engine/transform.h"
@@ -22,18 +23,22 @@ static const Step kFrame[] = {
     DrawBackground, WaitRetrace, DrawFaces, ShowFrame, StepAngles, nullptr};
 
 const ProgramDesc kProgram = {
-    "litface",
-    0x1F40, "its program block (128,000 bytes)",
-    {{0xFA0, &backBuffer, "the back buffer (64,000 bytes)"},
-     {0xFA0, &cloudBlock, "the cloud image (64,000 bytes)"}},
-    2,
-    kStartup,
-    kFrame,
-    DrawShadedFace,
-    {3, 4, 5}, 3,
-    128, true, 3,
-    90,
-    nullptr,
+    .name = "litface",
+    .ownParagraphs = 0x1F40,
+    .ownWhat = "its program block (128,000 bytes)",
+    .blocks = {{0xFA0, &backBuffer, "the back buffer (64,000 bytes)"},
+               {0xFA0, &cloudBlock, "the cloud image (64,000 bytes)"}},
+    .blockCount = 2,
+    .startup = kStartup,
+    .frame = kFrame,
+    .drawTriangle = DrawShadedFace,
+    .angleSteps = {3, 4, 5},
+    .angleCount = 3,
+    .normalLength = 128,
+    .skipCancellingFace = true,
+    .normalStages = 3,
+    .depthReference = 90,
+    .releasedAtExit = nullptr,
 };
 
 }  // namespace mask13::litface

@@ -23,7 +23,6 @@ WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
-  gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind strace
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
@@ -31,6 +30,9 @@ TEST_PACKAGES=(
   wabt chromium chromium-driver python3-selenium
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
   desktop-file-utils appstream lintian man-db
+  # The frames on other CPUs: Debian's cross compilers, and qemu-user to run what they build.
+  # (gcc-multilib conflicts with every one of them, and nothing here needs it.)
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user
 )
 
 case "${1:-test}" in
@@ -50,6 +52,20 @@ if ! [[ $lock_timeout =~ ^[0-9]+$ ]] || ((${#digits} > 9)); then
   exit 2
 fi
 lock_timeout=$((10#${digits:-0}))
+
+# The Windows programs are x86-64 and are tested under wine64, which runs them
+# on amd64 alone: on another CPU they are left out, and the configure, finding
+# no mingw-w64, builds the rest without them.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+arch=$(dpkg --print-architecture)
+if [[ $arch != amd64 && " ${PACKAGES[*]} " == *" wine64 "* ]]; then
+  echo "$me: on $arch the Windows programs and their tests are left out: wine64 runs them on amd64 alone" >&2
+  kept=()
+  for p in "${PACKAGES[@]}"; do
+    [[ " ${WINDOWS_PACKAGES[*]} " == *" $p "* ]] || kept+=("$p")
+  done
+  PACKAGES=("${kept[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -110,6 +126,20 @@ apt_get() {
 
 export DEBIAN_FRONTEND=noninteractive
 apt_get update || fail "apt-get update"
+
+# What Debian does not build for this CPU is left out, in one line; the
+# configure then leaves out the parts that need it, each with a line of its own.
+absent=()
+available=()
+for p in "${missing[@]}"; do
+  candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+  if [[ -z $candidate || $candidate == "(none)" ]]; then absent+=("$p"); else available+=("$p"); fi
+done
+if ((${#absent[@]})); then
+  echo "$me: Debian has no ${absent[*]} for $arch: left out, with the parts that need them" >&2
+  missing=("${available[@]}")
+  ((${#missing[@]})) || { rm -f "$log"; exit 0; }
+fi
 
 # The dependencies come along: say how many packages that makes, and how much
 # to fetch. A dry run that fails is the install failing.

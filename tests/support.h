@@ -6,6 +6,7 @@
 #include "engine/clouds.h"
 #include "engine/display.h"
 #include "engine/driver.h"
+#include "engine/palette.h"
 #include "engine/platform.h"
 #include "envface/envface.h"
 #include "envface/highlight.h"

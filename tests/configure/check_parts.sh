@@ -14,12 +14,21 @@ hide_all_optional=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
   -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
   "-DCMAKE_IGNORE_PATH=/usr/bin;/bin")
+# The tests with /usr/bin hidden, what they need from there named; and every tool of the
+# frames on other CPUs named but the cross compiler for s390x.
+tests_without_s390x=("-DCMAKE_IGNORE_PATH=/usr/bin;/bin" -DPKG_CONFIG_EXECUTABLE=/usr/bin/pkg-config
+  -DMASK13_OBJDUMP=/usr/bin/objdump -DPython3_EXECUTABLE=/usr/bin/python3
+  -DMASK13_CXX_ARM64=/usr/bin/aarch64-linux-gnu-g++ -DMASK13_CXX_ARMHF=/usr/bin/arm-linux-gnueabihf-g++
+  -DMASK13_CXX_I386=/usr/bin/i686-linux-gnu-g++ -DMASK13_QEMU_ARM64=/usr/bin/qemu-aarch64
+  -DMASK13_QEMU_ARMHF=/usr/bin/qemu-arm -DMASK13_QEMU_I386=/usr/bin/qemu-i386 -DMASK13_QEMU_S390X=/usr/bin/qemu-s390x)
 
 # name | expected exit (0 or fail) | what the output holds, lines joined by "^" (a line
 # may hold a ";") | arguments
 # [| environment]
 cases=(
-  "only SDL2 (with the Xlib it brings) and libpng|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen), esbuild (esbuild) not found)^Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)|${hide_all_optional[*]}"
+  "only SDL2 (with the Xlib it brings) and libpng|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen), esbuild (esbuild) not found)^Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)^frames on other CPUs: off (needs the tests, which are off)|${hide_all_optional[*]}"
+  "no cross compiler for s390x|0|tests: on^frames on other CPUs: off (s390x-linux-gnu-g++ (g++-s390x-linux-gnu) not found)|${tests_without_s390x[*]}"
+  "other CPUs asked for, no cross compiler for s390x|fail|MASK13_CPUS=ON, but frames on other CPUs cannot be built: s390x-linux-gnu-g++ (g++-s390x-linux-gnu) not found|-DMASK13_CPUS=ON ${tests_without_s390x[*]}"
   "no GoogleTest|0|facecap: on^tests: off (GoogleTest (libgtest-dev) not found)^benchmark: on|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "tests asked for, no GoogleTest|fail|MASK13_TESTS=ON, but tests cannot be built: GoogleTest (libgtest-dev) not found|-DMASK13_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
   "no libpng|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: libpng (libpng-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"

@@ -75,7 +75,7 @@ TEST_F(MoveForms, EveryOverlapLeavesWhatTheAscendingMoveLeaves) {
     expected.assign(block, block + 65536);
     for (int w = 0; w < c.words; ++w)  // word by word, upward
       memmove(&expected[c.dst + 4 * w], &expected[c.src + 4 * w], 4);
-    MoveDwords(block + c.dst, block + c.src, c.words);
+    platform::MoveWords(block + c.dst, block + c.src, c.words);
     ASSERT_EQ(0, memcmp(block, expected.data(), 65536)) << "from " << c.src << " to " << c.dst;
   }
 }

@@ -35,7 +35,7 @@ void OrderByBubblePasses(const int16_t* keys, uint16_t* order, int count) {
 
 void CloudPass() {
   uint8_t* cloud = platform::BindDst(cloudBlock);
-  MoveDwords(cloud, platform::BindSrc(cloudBlock) + 640, (kFrameBytes - 640) / 4);
+  platform::MoveWords(cloud, platform::BindSrc(cloudBlock) + 640, (kFrameBytes - 640) / 4);
   for (int p = 63360; p < kFrameBytes; ++p) {
     const int a = cloud[p - 320];
     const int b = cloud[p - 319];  // for a row's last pixel, the first of its own row

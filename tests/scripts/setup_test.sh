@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# scripts/setup.sh where it cannot go ahead, without ever installing or
-# removing a package: a stand-in dpkg-query reports ffmpeg missing, and an
-# apt-get wrapper lets only apt-get update and the dry runs through.
+# scripts/setup.sh where it cannot go ahead, and on another CPU, without ever
+# installing or removing a package: a stand-in dpkg-query reports ffmpeg missing,
+# a stand-in dpkg answers amd64, and an apt-get wrapper lets only apt-get update
+# and the dry runs through.
 #   setup_test.sh without-root   as a user without root, with no sudo and with a sudo that refuses
 #   setup_test.sh apt-busy       as root, while another program holds apt's locks (needs root)
+#   setup_test.sh other-cpu      on arm64 and on amd64, as stand-ins for dpkg and apt tell it, with
+#                                packages Debian does not build for the machine
 # Exit status 77: the case cannot run here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,6 +32,10 @@ cat >"$work/bin/dpkg-query" <<'STUB'
 for last; do :; done
 [ "$last" = ffmpeg ] && exit 1
 printf 'install ok installed'
+STUB
+cat >"$work/bin/dpkg" <<'STUB'
+#!/bin/sh
+[ "$1" = --print-architecture ] && echo amd64
 STUB
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
@@ -106,8 +113,63 @@ time.sleep(60)' >"$work/held" &
     check "apt-get install never reached" "" "$(cat "$work/calls/apt-get" 2>/dev/null)"
     [[ -n $log ]] && rm -f "$log"
     ;;
+  other-cpu)
+    # dpkg says which CPU this is; ffmpeg, the Windows packages and the cross
+    # compiler for s390x are missing, and apt has no s390x compiler. apt-get
+    # answers the dry runs and records what it is asked to install.
+    mkdir -m 755 "$work/cpu"
+    cat >"$work/cpu/dpkg" <<'STUB'
+#!/bin/sh
+[ "$1" = --print-architecture ] && { echo "$MASK13_TEST_ARCH"; exit 0; }
+exit 2
+STUB
+    cat >"$work/cpu/dpkg-query" <<'STUB'
+#!/bin/sh
+for last; do :; done
+case "$last" in ffmpeg|wine64|g++-mingw-w64-x86-64-posix|g++-s390x-linux-gnu) exit 1 ;; esac
+printf 'install ok installed'
+STUB
+    cat >"$work/cpu/apt-cache" <<'STUB'
+#!/bin/sh
+[ "$2" = g++-s390x-linux-gnu ] && exit 0
+printf '%s:
+  Installed: (none)
+  Candidate: 1.0-1
+' "$2"
+STUB
+    cat >"$work/cpu/apt-get" <<STUB
+#!/bin/sh
+case " \$* " in
+  *" update "*) exit 0 ;;
+  *" --print-uris "*) exit 0 ;;
+  *" -s "*) shift 3; for p; do echo "Inst \$p"; done; exit 0 ;;
+esac
+echo "\${*#-o DPkg::Lock::Timeout=*[0-9] }" >> "$work/calls/install"
+STUB
+    # Where this runs without root: a sudo that lets the script go ahead.
+    printf '#!/bin/sh\n[ "$1" = -n ] && shift\nexec "$@"\n' >"$work/cpu/sudo"
+    chmod 755 "$work/cpu/"*
+    me=scripts/setup.sh
+    #   CPU   | what it says, lines joined by "^"                                   | what it installs
+    cases=(
+      "arm64 | $me: on arm64 the Windows programs and their tests are left out: wine64 runs them on amd64 alone^$me: Debian has no g++-s390x-linux-gnu for arm64: left out, with the parts that need them^$me: installing 1 Debian packages, 0 kB to download | install -y --no-install-recommends ffmpeg"
+      "amd64 | $me: Debian has no g++-s390x-linux-gnu for amd64: left out, with the parts that need them^$me: installing 3 Debian packages, 0 kB to download | install -y --no-install-recommends ffmpeg g++-mingw-w64-x86-64-posix wine64"
+    )
+    for row in "${cases[@]}"; do
+      IFS='|' read -r arch said installed <<<"$row"
+      arch=$(echo $arch) installed=$(echo $installed) said=$(echo "$said" | sed 's/ *$//; s/^ *//')
+      rm -f "$work/calls/install"
+      status=0
+      env -i PATH="$work/cpu:/usr/bin:/bin" MASK13_TEST_ARCH="$arch" bash "$setup" >"$work/out" 2>"$work/err" </dev/null ||
+        status=$?
+      check "$arch: status" 0 "$status"
+      check "$arch: standard error" "${said//^/$'\n'}" "$(cat "$work/err")"
+      check "$arch: standard output" "" "$(cat "$work/out")"
+      check "$arch: what apt-get installs" "$installed" "$(cat "$work/calls/install" 2>/dev/null)"
+    done
+    ;;
   *)
-    echo "usage: setup_test.sh without-root|apt-busy" >&2
+    echo "usage: setup_test.sh without-root|apt-busy|other-cpu" >&2
     exit 2
     ;;
 esac
