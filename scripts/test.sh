@@ -17,6 +17,22 @@ if ! grep -qxF -- "$preset" <<<"$presets"; then
   exit 2
 fi
 scripts/setup.sh test
+# The preset's build folder (python3 is installed by now), its lock taken for
+# the configure, the build and the tests: another script that builds there waits.
+build=$(python3 - "$preset" <<'EOF'
+import json, sys
+presets = json.load(open("CMakePresets.json"))
+configure = {p["name"]: p for p in presets["configurePresets"]}
+test = next(p for p in presets["testPresets"] if p["name"] == sys.argv[1])
+preset = configure[test["configurePreset"]]
+while "binaryDir" not in preset:
+    inherits = preset["inherits"]
+    preset = configure[inherits if isinstance(inherits, str) else inherits[0]]
+print(preset["binaryDir"].replace("${sourceDir}/", "", 1))
+EOF
+)
+source scripts/lib/lock.sh
+lock_build_folder scripts/test.sh "$build"
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"
