@@ -27,8 +27,7 @@ WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 # The arm64 package: clang compiles for arm64 with Debian's arm64 C and C++
-# libraries and binutils (g++-aarch64-linux-gnu would take gcc-multilib away,
-# which the tests need), and links with the arm64 builds of the libraries the
+# libraries and binutils, and links with the arm64 builds of the libraries the
 # desktop programs and facecap use (multiarch: beside the amd64 ones). cgif's
 # development package cannot sit beside another architecture's, so the arm64
 # build takes the library itself and the amd64 package's header. The package
@@ -40,7 +39,6 @@ ARM64_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
-  gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
@@ -69,9 +67,20 @@ if ! [[ $lock_timeout =~ ^[0-9]+$ ]] || ((${#digits} > 9)); then
 fi
 lock_timeout=$((10#${digits:-0}))
 
+# A name without an architecture is this machine's package (or one for all
+# architectures), not another architecture's of the same name.
+native=$(dpkg --print-architecture)
+installed() {
+  local p=$1
+  if [[ $p == *:* ]]; then
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx 'install ok installed'
+  else
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null | grep -Eqx "install ok installed ($native|all)"
+  fi
+}
 missing=()
 for p in "${PACKAGES[@]}"; do
-  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 
@@ -139,7 +148,7 @@ foreign=$(dpkg --print-foreign-architectures)
 for p in "${missing[@]}"; do
   [[ $p == *:* ]] || continue
   arch=${p##*:}
-  [[ $arch == "$(dpkg --print-architecture)" ]] && continue
+  [[ $arch == "$native" ]] && continue
   grep -qxF -- "$arch" <<<"$foreign"$'\n'"$(printf '%s\n' "${added[@]}")" && continue
   "${as_root[@]}" dpkg --add-architecture "$arch" >>"$log" 2>&1 || fail "dpkg --add-architecture $arch"
   echo "$me: added $arch to dpkg's architectures, for ${p%%:*} and the other $arch libraries" >&2

@@ -28,7 +28,7 @@ cat >"$work/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 for last; do :; done
 [ "$last" = ffmpeg ] && exit 1
-printf 'install ok installed'
+printf 'install ok installed all\n'
 STUB
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
