@@ -32,7 +32,11 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # libcgif-dev cannot be installed for two architectures at once: the arm64
 # build links with the arm64 library by its file name, and takes the header
 # from the machine's own libcgif-dev, which is the same on every CPU.
-if(EXISTS /usr/lib/${MASK13_TRIPLE}/libcgif.so.0 AND NOT EXISTS /usr/lib/${MASK13_TRIPLE}/pkgconfig/cgif.pc)
+# (CMake reads this file again for each test compile, in a folder of its own
+# that goes away: the module is written once, in the build folder.)
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT in_try_compile AND EXISTS /usr/lib/${MASK13_TRIPLE}/libcgif.so.0
+   AND NOT EXISTS /usr/lib/${MASK13_TRIPLE}/pkgconfig/cgif.pc)
   set(pc_dir ${CMAKE_BINARY_DIR}/arm64-pkgconfig)
   file(WRITE ${pc_dir}/cgif.pc
 "libdir=/usr/lib/${MASK13_TRIPLE}
