@@ -71,12 +71,15 @@ lock_timeout=$((10#${digits:-0}))
 # architectures), not another architecture's of the same name.
 native=$(dpkg --print-architecture)
 installed() {
-  local p=$1
-  if [[ $p == *:* ]]; then
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx 'install ok installed'
-  else
-    dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null | grep -Eqx "install ok installed ($native|all)"
-  fi
+  local p=$1 line format='${Status} ${Architecture}\n' wanted
+  [[ $p == *:* ]] && format='${Status}\n'
+  while IFS= read -r line; do
+    for wanted in "install ok installed $native" "install ok installed all"; do
+      [[ $p == *:* ]] && wanted="install ok installed"
+      [[ $line == "$wanted" ]] && return 0
+    done
+  done < <(dpkg-query -W -f="$format" "$p" 2>/dev/null || true)
+  return 1
 }
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,6 +7,12 @@
 # cannot write in ends the script with one line saying what to do.
 lock_build_folder() {
   local me=$1 dir=$2 holder
+  # CMake writes the build folder's path unquoted into files of its own (its
+  # compiler checks), so it cannot build where the path holds a double quote.
+  if [[ $PWD == *'"'* ]]; then
+    echo "$me: CMake cannot build in a folder whose path holds a double quote (\"): $PWD; clone mask13 to a path without one" >&2
+    exit 1
+  fi
   if ! mkdir -p -- "$dir" 2>/dev/null || [[ ! -w $dir || ! -x $dir ]] ||
     { [[ -e $dir/.build.lock && ! -w $dir/.build.lock ]]; }; then
     echo "$me: cannot build in $PWD/$dir: $(build_folder_owner "$dir")" >&2
@@ -31,7 +37,9 @@ build_folder_owner() {
   while [[ ! -e $dir ]]; do dir=$(dirname -- "$dir"); done
   owner=$(stat -c %U -- "$dir" 2>/dev/null || echo '?')
   if [[ $owner != "$(id -un)" ]]; then
-    echo "$dir belongs to $owner and you may not write in it; remove it (as $owner or root), or work in a clone of your own"
+    local who="as $owner or root"
+    [[ $owner == root ]] && who="as root"
+    echo "$dir belongs to $owner and you may not write in it; remove it ($who), or work in a clone of your own"
   else
     echo "you may not write in $dir (read-only, or its permissions); make it writable (chmod u+w $dir) or remove it, then run this again"
   fi

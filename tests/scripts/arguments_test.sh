@@ -53,8 +53,9 @@ done
 # CMake takes a while and notes when a second one starts while it runs; each
 # program writes its name and its arguments.
 tree="$work/clone with a space"
-mkdir -p "$tree/scripts" "$tree/fake"
+mkdir -p "$tree/scripts/lib" "$tree/fake"
 cp "$root/scripts/run.sh" "$tree/scripts/"
+cp "$root/scripts/lib/lock.sh" "$tree/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/setup.sh"
 cat >"$tree/fake/cmake" <<'STUB'
 #!/bin/sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/setup.sh where it cannot go ahead, without ever installing or
-# removing a package: a stand-in dpkg-query reports ffmpeg missing, and an
+# removing a package: a stand-in dpkg-query reports ffmpeg missing (dpkg names
+# this machine amd64), and an
 # apt-get wrapper lets only apt-get update and the dry runs through.
 #   setup_test.sh without-root   as a user without root, with no sudo and with a sudo that refuses
 #   setup_test.sh apt-busy       as root, while another program holds apt's locks (needs root)
@@ -29,6 +30,11 @@ cat >"$work/bin/dpkg-query" <<'STUB'
 for last; do :; done
 [ "$last" = ffmpeg ] && exit 1
 printf 'install ok installed all\n'
+STUB
+cat >"$work/bin/dpkg" <<'STUB'
+#!/bin/sh
+[ "$1" = --print-architecture ] && echo amd64
+exit 0
 STUB
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
