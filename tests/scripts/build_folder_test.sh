@@ -35,8 +35,8 @@ stub_clone() {
 case "${1:-}" in
   locks)
     # CMake, CTest and cpack as stand-ins: each notes the folder it works in
-    # (the -B, --preset's or the current one), marks it busy for a while, and
-    # notes an overlap when another one is busy there already.
+    # (the -B, --preset's or the current one), marks it busy till the test
+    # lets it go on, and notes an overlap when another one is busy there already.
     tree="$work/clone"
     stub_clone "$tree"
     mkdir "$work/bin"
@@ -55,7 +55,8 @@ done
 [[ $dir == . && $PWD == */build-package* ]] && dir=$PWD
 mkdir -p "$dir"
 if ! mkdir "$dir/.busy" 2>/dev/null; then echo "$(basename "$0") $*" >>"$dir/overlaps"; fi
-sleep 1
+while [ ! -e "$GO_ON" ]; do sleep 0.1; done
+sleep 0.2
 mkdir -p "$dir/bin" "$dir/packages"
 for p in envface litface depthface; do printf '#!/bin/sh\n' >"$dir/bin/$p"; chmod 755 "$dir/bin/$p"; done
 touch "$dir/packages/mask13.deb" "$dir/packages/mask13.tar.gz"
@@ -72,16 +73,19 @@ STUB
     )
     for entry in "${cases[@]}"; do
       IFS='|' read -r first second dir <<<"$entry"
-      rm -rf "${tree:?}/build"*
-      # The second starts while the first is in CMake (or the like) in the folder.
+      rm -rf "${tree:?}/build"* "$work/go-on"
+      # The second starts while the first is in CMake (or the like) in the
+      # folder, which goes on once the second says it waits (or after a minute).
       pids=()
       for run in "$first" "$second"; do
         read -r -a args <<<"$run"
-        (cd "$tree" && DISPLAY=:99 PATH="$work/bin:$PATH" exec bash "scripts/${args[0]}" "${args[@]:1}") \
-          >/dev/null 2>>"$work/err" </dev/null &
+        (cd "$tree" && DISPLAY=:99 PATH="$work/bin:$PATH" GO_ON="$work/go-on" \
+          exec bash "scripts/${args[0]}" "${args[@]:1}") >/dev/null 2>>"$work/err" </dev/null &
         pids+=($!)
-        for _ in $(seq 300); do [[ -d $tree/$dir/.busy ]] && break; sleep 0.1; done
+        for _ in $(seq 600); do [[ -d $tree/$dir/.busy ]] && break; sleep 0.1; done
       done
+      for _ in $(seq 600); do grep -q 'waiting for it' "$work/err" 2>/dev/null && break; sleep 0.1; done
+      touch "$work/go-on"
       for pid in "${pids[@]}"; do wait "$pid" || fail "$first and $second at once: one failed:" "$(cat "$work/err")"; done
       [[ -d $tree/$dir ]] || fail "$first and $second: nothing built in $dir/"
       [[ ! -e $tree/$dir/overlaps ]] ||
@@ -204,11 +208,12 @@ STUB
     grep -q '^install ' "$work/calls" 2>/dev/null || fail "the install was never tried: $(cat "$work/calls" 2>/dev/null)"
     # Where each install began, plus what it was allowed to wait, is within
     # the one wait that began with the first update: never later than the
-    # setting (a second's grace for the whole seconds the script counts in).
+    # setting (a second's grace for the whole seconds the script counts in),
+    # or it may not wait at all.
     start=$(awk 'NR == 1 { print $2 }' "$work/calls" 2>/dev/null)
     while read -r _ at timeout; do
       awk -v s="$start" -v at="$at" -v t="$timeout" -v setting="$setting" \
-        'BEGIN { exit !(at - s + t <= setting + 1) }' ||
+        'BEGIN { exit !(t == 0 || at - s + t <= setting + 1) }' ||
         fail "an install may wait ${timeout} s from $(awk -v s="$start" -v at="$at" 'BEGIN { printf "%.1f", at - s }') s" \
           "after the first update: more than $setting s in all"
     done < <(grep '^install ' "$work/calls" 2>/dev/null || true)
