@@ -71,14 +71,16 @@ lock_timeout=$((10#${digits:-0}))
 # architectures), not another architecture's of the same name.
 native=$(dpkg --print-architecture)
 installed() {
-  local p=$1 line format='${Status} ${Architecture}\n' wanted
-  [[ $p == *:* ]] && format='${Status}\n'
-  while IFS= read -r line; do
-    for wanted in "install ok installed $native" "install ok installed all"; do
-      [[ $p == *:* ]] && wanted="install ok installed"
-      [[ $line == "$wanted" ]] && return 0
-    done
-  done < <(dpkg-query -W -f="$format" "$p" 2>/dev/null || true)
+  local p=$1 line
+  if [[ $p == *:* ]]; then
+    while IFS= read -r line; do
+      [[ $line == "install ok installed" ]] && return 0
+    done < <(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)
+  else
+    while IFS= read -r line; do
+      [[ $line == "install ok installed $native" || $line == "install ok installed all" ]] && return 0
+    done < <(dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null || true)
+  fi
   return 1
 }
 missing=()

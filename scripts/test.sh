@@ -16,6 +16,8 @@ if ! grep -qxF -- "$preset" <<<"$presets"; then
   echo "scripts/test.sh: no test preset '$preset'; the test presets are $(paste -sd, <<<"$presets" | sed 's/,/, /g')" >&2
   exit 2
 fi
+source scripts/lib/lock.sh
+refuse_unbuildable_clone scripts/test.sh
 scripts/setup.sh test
 # The preset's build folder (python3 is installed by now), its lock taken for
 # the configure, the build and the tests: another script that builds there waits.
@@ -31,7 +33,6 @@ while "binaryDir" not in preset:
 print(preset["binaryDir"].replace("${sourceDir}/", "", 1))
 EOF
 )
-source scripts/lib/lock.sh
 lock_build_folder scripts/test.sh "$build"
 cmake --preset "$preset"
 cmake --build --preset "$preset"

@@ -7,12 +7,7 @@
 # cannot write in ends the script with one line saying what to do.
 lock_build_folder() {
   local me=$1 dir=$2 holder
-  # CMake writes the build folder's path unquoted into files of its own (its
-  # compiler checks), so it cannot build where the path holds a double quote.
-  if [[ $PWD == *'"'* ]]; then
-    echo "$me: CMake cannot build in a folder whose path holds a double quote (\"): $PWD; clone mask13 to a path without one" >&2
-    exit 1
-  fi
+  refuse_unbuildable_clone "$me"
   if ! mkdir -p -- "$dir" 2>/dev/null || [[ ! -w $dir || ! -x $dir ]] ||
     { [[ -e $dir/.build.lock && ! -w $dir/.build.lock ]]; }; then
     echo "$me: cannot build in $PWD/$dir: $(build_folder_owner "$dir")" >&2
@@ -29,6 +24,16 @@ lock_build_folder() {
   fi
   # Who has the lock, for the next one to name.
   printf '%s (process %d)' "$me" "$$" >"$dir/.build.lock"
+}
+
+# refuse_unbuildable_clone SCRIPT: ends the script with one line where CMake
+# cannot build in the clone. CMake writes the build folder's path unquoted into
+# files of its own (its compiler checks), so a path with a double quote fails.
+refuse_unbuildable_clone() {
+  if [[ $PWD == *'"'* ]]; then
+    echo "$1: CMake cannot build in a folder whose path holds a double quote (\"): $PWD; clone mask13 to a path without one" >&2
+    exit 1
+  fi
 }
 
 # What stands in the way of writing in DIR, and what to do about it.

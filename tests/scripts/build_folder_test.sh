@@ -148,7 +148,7 @@ STUB
     tree="$work/say \"cheese\"/mask13"
     stub_clone "$tree"
     printf '#!/bin/sh\necho called >> "%s/installed"\n' "$work" >"$tree/scripts/setup.sh"
-    for script in package.sh run.sh; do
+    for script in package.sh run.sh test.sh; do
       status=0
       (cd "$tree" && DISPLAY=:99 exec bash "scripts/$script") >"$work/out" 2>"$work/err" </dev/null || status=$?
       want="scripts/$script: CMake cannot build in a folder whose path holds a double quote (\"): $tree; clone mask13 to a path without one"
