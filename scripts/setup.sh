@@ -152,17 +152,17 @@ added=()
 foreign=$(dpkg --print-foreign-architectures)
 for p in "${missing[@]}"; do
   [[ $p == *:* ]] || continue
-  arch=${p##*:}
-  [[ $arch == "$native" ]] && continue
-  grep -qxF -- "$arch" <<<"$foreign"$'\n'"$(printf '%s\n' "${added[@]}")" && continue
-  "${as_root[@]}" dpkg --add-architecture "$arch" >>"$log" 2>&1 || fail "dpkg --add-architecture $arch"
-  echo "$me: added $arch to dpkg's architectures, for ${p%%:*} and the other $arch libraries" >&2
-  added+=("$arch")
+  other=${p##*:}
+  [[ $other == "$native" ]] && continue
+  grep -qxF -- "$other" <<<"$foreign"$'\n'"$(printf '%s\n' "${added[@]}")" && continue
+  "${as_root[@]}" dpkg --add-architecture "$other" >>"$log" 2>&1 || fail "dpkg --add-architecture $other"
+  echo "$me: added $other to dpkg's architectures, for ${p%%:*} and the other $other packages" >&2
+  added+=("$other")
 done
 if ! apt_get update; then
-  for arch in "${added[@]}"; do
-    "${as_root[@]}" dpkg --remove-architecture "$arch" >>"$log" 2>&1 &&
-      echo "$me: took $arch away from dpkg's architectures again" >&2
+  for other in "${added[@]}"; do
+    "${as_root[@]}" dpkg --remove-architecture "$other" >>"$log" 2>&1 &&
+      echo "$me: took $other away from dpkg's architectures again" >&2
   done
   fail "apt-get update"
 fi
