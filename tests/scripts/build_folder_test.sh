@@ -159,10 +159,11 @@ STUB
     ;;
 
   apt-wait)
-    # apt as another program's for 3 s from the first update: update cannot get its lock
-    # (and gives up at once, as apt does), and install would wait in apt
-    # itself as long as DPkg::Lock::Timeout says. Each call is noted with the
-    # time it began and the timeout it was given.
+    # apt as another program's for 3 s from the first update, and then
+    # another's again for the install: update cannot get its lock (and gives
+    # up at once, as apt does), and install says it waits, as apt does, then
+    # fails after a second. Each call is noted with the time it began and the
+    # DPkg::Lock::Timeout it was given.
     mkdir "$work/bin"
     cat >"$work/bin/apt-get" <<STUB
 #!/bin/bash
@@ -183,7 +184,7 @@ case " \$* " in
   *" install "*)
     echo "install \$now \$timeout" >>"$work/calls"
     echo "Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1 (apt-get)"
-    sleep "\$timeout"
+    sleep 1
     echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1 (apt-get)"
     exit 100 ;;
 esac
@@ -198,7 +199,7 @@ STUB
     printf '#!/bin/sh\n[ "$1" = --print-architecture ] && echo amd64\nexit 0\n' >"$work/bin/dpkg"
     printf '#!/bin/sh\n[ "$1" = -n ] && shift\nexec "$@"\n' >"$work/bin/sudo"
     chmod 755 "$work/bin/"*
-    setting=5
+    setting=20
     status=0
     MASK13_APT_LOCK_TIMEOUT=$setting PATH="$work/bin:$PATH" bash "$root/scripts/setup.sh" \
       >"$work/out" 2>"$work/err" </dev/null || status=$?
