@@ -30,9 +30,11 @@ find_program(MASK13_GZIP gzip REQUIRED)
 # manual pages and changelogs: the best compression, no name or time stored.
 function(mask13_gzip source output)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${MASK13_GZIP} -9n -c ${source} > ${output}
-    DEPENDS ${source}
-    COMMENT "Compressing ${output}")
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${MASK13_GZIP} -DSOURCE=${source} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    COMMENT "Compressing ${output}"
+    VERBATIM)
   set_property(GLOBAL APPEND PROPERTY MASK13_GZIPPED ${output})
 endfunction()
 
@@ -158,6 +160,12 @@ run in DOSBox.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build (cmake/aarch64-linux-gnu.cmake) names its Debian architecture;
+# its .tar.gz is told apart by the CPU.
+if(MASK13_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MASK13_DEB_ARCH})
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends: from dpkg-shlibdeps

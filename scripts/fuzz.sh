@@ -10,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build=build-fuzz
+# Another script building in build-fuzz/ is waited for.
+source scripts/lib/lock.sh
+lock_build_folder scripts/fuzz.sh "$build"
 
 scripts/setup.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -18,15 +18,12 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     "build-package/tools/facecap/facecap)" >&2
   exit 1
 fi
+# Two scripts at once in one clone would configure and build in one folder
+# together; the second waits for the first's build (here one that then finds
+# it done). A folder it cannot write in is said before anything is installed.
+source scripts/lib/lock.sh
+lock_build_folder scripts/run.sh build
 scripts/setup.sh run >&2
-# Two of these at once in one clone would configure and build in one folder
-# together; the second waits for the first's build, then finds it done.
-mkdir -p build
-exec 9>build/.run.lock
-if ! flock -n 9; then
-  echo "scripts/run.sh: another scripts/run.sh is building in build/; waiting for it" >&2
-  flock 9
-fi
 cmake --preset run >&2
 cmake --build --preset run --target "desktop_$program" >&2
 exec 9>&-

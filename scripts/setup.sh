@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a part of the work needs.
-# Usage: scripts/setup.sh [run|web|package|test]
+# Usage: scripts/setup.sh [run|web|package|package-arm64|test]
 #   run      building and running the desktop programs (scripts/run.sh)
 #   web      building the web page (scripts/web.sh)
 #   package  the desktop programs, facecap, the DOS executables and the
 #            packages made of them (scripts/package.sh)
+#   package-arm64  the same, cross-built for 64-bit ARM (scripts/package.sh
+#            --arch arm64): adds arm64 to dpkg's architectures, for Debian's
+#            arm64 libraries beside this machine's own, and qemu-user and
+#            Xvfb to run the arm64 programs in the tests
 #   test     everything: also the web page, the Windows programs (cross-built
 #            and run under wine), the tests, the benchmark, the fuzzers and
 #            the end-to-end checks (the default; scripts/test.sh)
@@ -12,7 +16,8 @@
 # missing it does nothing at all. Installing takes root, or sudo with the
 # right to use it. While another program is using apt (as a new machine's
 # daily updates often are), it waits for it, at most MASK13_APT_LOCK_TIMEOUT
-# seconds (default 600). apt's own output goes to a log, shown only when apt fails.
+# seconds (default 600) in all. An install that would remove a package is
+# not made. apt's own output goes to a log, shown only when apt fails.
 set -euo pipefail
 
 RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
@@ -21,6 +26,17 @@ RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-de
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
+# The arm64 package: clang compiles for arm64 with Debian's arm64 C and C++
+# libraries and binutils, and links with the arm64 builds of the libraries the
+# desktop programs and facecap use (multiarch: beside the amd64 ones). cgif's
+# development package cannot sit beside another architecture's, so the arm64
+# build takes the library itself and the amd64 package's header. The package
+# tests run the arm64 programs with qemu.
+ARM64_PACKAGES=(
+  binutils-aarch64-linux-gnu libstdc++-12-dev:arm64
+  libsdl2-dev:arm64 libpng-dev:arm64 libcgif0:arm64 libssl-dev:arm64 libx11-dev:arm64
+  qemu-user xvfb xdotool
+)
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
   libclang-rt-14-dev libfuzzer-14-dev
@@ -39,8 +55,9 @@ case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
   package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  package-arm64) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${ARM64_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/setup.sh [run|web|package|test]" >&2; exit 2 ;;
+  *) echo "usage: scripts/setup.sh [run|web|package|package-arm64|test]" >&2; exit 2 ;;
 esac
 
 me=scripts/setup.sh
@@ -67,9 +84,25 @@ if [[ $arch != amd64 && " ${PACKAGES[*]} " == *" wine64 "* ]]; then
   PACKAGES=("${kept[@]}")
 fi
 
+# A name without an architecture is this machine's package (or one for all
+# architectures), not another architecture's of the same name.
+native=$(dpkg --print-architecture)
+installed() {
+  local p=$1 line
+  if [[ $p == *:* ]]; then
+    while IFS= read -r line; do
+      [[ $line == "install ok installed" ]] && return 0
+    done < <(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)
+  else
+    while IFS= read -r line; do
+      [[ $line == "install ok installed $native" || $line == "install ok installed all" ]] && return 0
+    done < <(dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null || true)
+  fi
+  return 1
+}
 missing=()
 for p in "${PACKAGES[@]}"; do
-  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true) == "install ok installed" ]] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 
@@ -101,11 +134,12 @@ fail() {
 }
 
 # apt-get with its output added to the log. While another program holds one
-# of apt's locks it waits, as long as the time left allows: install waits in
-# apt itself (DPkg::Lock::Timeout), which reports that it is waiting; update
-# gives up at once on its lock and is tried again.
+# of apt's locks it waits, as long as the time left of the one wait allowed
+# for all of apt's calls: install waits in apt itself (DPkg::Lock::Timeout),
+# which reports that it is waiting; update gives up at once on its lock and
+# is tried again.
 apt_get() {
-  local deadline=$((SECONDS + lock_timeout)) from status
+  local from status
   while :; do
     from=$(($(wc -c <"$log") + 1))
     "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" \
@@ -120,12 +154,35 @@ apt_get() {
     tail -c +"$from" "$log" | grep -q 'Could not get lock' || return $status
     say_wait
     ((SECONDS < deadline)) || return $status
-    sleep 2
+    sleep $((deadline - SECONDS < 2 ? deadline - SECONDS : 2))
   done
 }
 
 export DEBIAN_FRONTEND=noninteractive
-apt_get update || fail "apt-get update"
+deadline=$((SECONDS + lock_timeout))
+
+# A package named NAME:ARCH is another architecture's build of it (multiarch):
+# dpkg is told of the architecture before apt reads the lists. Where the lists
+# then cannot be read, the architecture is taken away again, so that apt works
+# as it did.
+added=()
+foreign=$(dpkg --print-foreign-architectures)
+for p in "${missing[@]}"; do
+  [[ $p == *:* ]] || continue
+  other=${p##*:}
+  [[ $other == "$native" ]] && continue
+  grep -qxF -- "$other" <<<"$foreign"$'\n'"$(printf '%s\n' "${added[@]}")" && continue
+  "${as_root[@]}" dpkg --add-architecture "$other" >>"$log" 2>&1 || fail "dpkg --add-architecture $other"
+  echo "$me: added $other to dpkg's architectures, for ${p%%:*} and the other $other packages" >&2
+  added+=("$other")
+done
+if ! apt_get update; then
+  for other in "${added[@]}"; do
+    "${as_root[@]}" dpkg --remove-architecture "$other" >>"$log" 2>&1 &&
+      echo "$me: took $other away from dpkg's architectures again" >&2
+  done
+  fail "apt-get update"
+fi
 
 # What Debian does not build for this CPU is left out, in one line; the
 # configure then leaves out the parts that need it, each with a line of its own.
@@ -144,6 +201,12 @@ fi
 # The dependencies come along: say how many packages that makes, and how much
 # to fetch. A dry run that fails is the install failing.
 plan=$(apt-get -s install --no-install-recommends "${missing[@]}" 2>&1) || { echo "$plan" >>"$log"; fail "apt-get install"; }
+removed=$(sed -n 's/^Remv \([^ ]*\).*/\1/p' <<<"$plan" | paste -sd ' ')
+if [[ -n $removed ]]; then
+  echo "$plan" >>"$log"
+  echo "$me: installing ${missing[*]} would remove Debian packages ($removed); nothing was installed (apt's plan is in $log)" >&2
+  exit 1
+fi
 count=$(grep -c '^Inst ' <<<"$plan" || true)
 bytes=$(apt-get --print-uris -qq install --no-install-recommends "${missing[@]}" 2>>"$log" |
   awk '{ sum += $3 } END { print sum + 0 }' || true)

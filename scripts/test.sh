@@ -16,7 +16,24 @@ if ! grep -qxF -- "$preset" <<<"$presets"; then
   echo "scripts/test.sh: no test preset '$preset'; the test presets are $(paste -sd, <<<"$presets" | sed 's/,/, /g')" >&2
   exit 2
 fi
+source scripts/lib/lock.sh
+refuse_unbuildable_clone scripts/test.sh
 scripts/setup.sh test
+# The preset's build folder (python3 is installed by now), its lock taken for
+# the configure, the build and the tests: another script that builds there waits.
+build=$(python3 - "$preset" <<'EOF'
+import json, sys
+presets = json.load(open("CMakePresets.json"))
+configure = {p["name"]: p for p in presets["configurePresets"]}
+test = next(p for p in presets["testPresets"] if p["name"] == sys.argv[1])
+preset = configure[test["configurePreset"]]
+while "binaryDir" not in preset:
+    inherits = preset["inherits"]
+    preset = configure[inherits if isinstance(inherits, str) else inherits[0]]
+print(preset["binaryDir"].replace("${sourceDir}/", "", 1))
+EOF
+)
+lock_build_folder scripts/test.sh "$build"
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"

@@ -15,7 +15,12 @@ fi
 # Only a port named here is passed on: the server takes another when its own default is taken.
 serve=(python3 platform/web/serve.py)
 (($#)) && serve+=(--port "$((10#${digits:-0}))")
+# Another script building in build-web/ is waited for; the lock is let go
+# before serving, so that one can build while this serves.
+source scripts/lib/lock.sh
+lock_build_folder scripts/web.sh build-web
 scripts/setup.sh web >&2
 cmake --preset web >&2
 cmake --build --preset web >&2
+exec 9>&-
 exec "${serve[@]}" build-web/site

@@ -9,10 +9,14 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/tmp"
-for tool in apt-get cmake ctest dpkg-query sudo python3; do
+for tool in apt-get cmake ctest cpack dpkg-query sudo python3; do
   printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\nexit 1\n' "$tool" "$work" >"$work/bin/$tool"
   chmod 755 "$work/bin/$tool"
 done
+# dpkg names the machine's architecture and does nothing else.
+printf '#!/bin/sh\n[ "$1" = --print-architecture ] && echo amd64 && exit 0\necho "dpkg $*" >> "%s/calls"\nexit 1\n' \
+  "$work" >"$work/bin/dpkg"
+chmod 755 "$work/bin/dpkg"
 
 failures=0
 fail() {
@@ -33,6 +37,10 @@ cases=(
   "setup.sh|MASK13_APT_LOCK_TIMEOUT=abc|test|scripts/setup.sh: MASK13_APT_LOCK_TIMEOUT=abc: not a number of seconds (a whole number, 0 to 999999999)"
   "setup.sh|MASK13_APT_LOCK_TIMEOUT=-1|web|scripts/setup.sh: MASK13_APT_LOCK_TIMEOUT=-1: not a number of seconds (a whole number, 0 to 999999999)"
   "run.sh||spinface|usage: scripts/run.sh [envface|litface|depthface [OPTION...]]"
+  "package.sh||--arch sparc64|scripts/package.sh: --arch sparc64: not a CPU this builds for; on amd64 it builds amd64 or arm64"
+  "package.sh||--arch armhf|scripts/package.sh: --arch armhf: not a CPU this builds for; on amd64 it builds amd64 or arm64"
+  "package.sh||--arch|usage: scripts/package.sh [--arch ARCH]   (--arch takes amd64 or arm64)"
+  "package.sh||arm64|usage: scripts/package.sh [--arch ARCH]   (--arch takes amd64 or arm64; not 'arm64')"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r script environment arguments want <<<"$entry"
@@ -53,8 +61,9 @@ done
 # CMake takes a while and notes when a second one starts while it runs; each
 # program writes its name and its arguments.
 tree="$work/clone with a space"
-mkdir -p "$tree/scripts" "$tree/fake"
+mkdir -p "$tree/scripts/lib" "$tree/fake"
 cp "$root/scripts/run.sh" "$tree/scripts/"
+cp "$root/scripts/lib/lock.sh" "$tree/scripts/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/setup.sh"
 cat >"$tree/fake/cmake" <<'STUB'
 #!/bin/sh

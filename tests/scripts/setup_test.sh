@@ -31,11 +31,12 @@ cat >"$work/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 for last; do :; done
 [ "$last" = ffmpeg ] && exit 1
-printf 'install ok installed'
+printf 'install ok installed all\n'
 STUB
 cat >"$work/bin/dpkg" <<'STUB'
 #!/bin/sh
 [ "$1" = --print-architecture ] && echo amd64
+exit 0
 STUB
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
@@ -121,13 +122,14 @@ time.sleep(60)' >"$work/held" &
     cat >"$work/cpu/dpkg" <<'STUB'
 #!/bin/sh
 [ "$1" = --print-architecture ] && { echo "$MASK13_TEST_ARCH"; exit 0; }
+[ "$1" = --print-foreign-architectures ] && exit 0
 exit 2
 STUB
     cat >"$work/cpu/dpkg-query" <<'STUB'
 #!/bin/sh
 for last; do :; done
 case "$last" in ffmpeg|wine64|g++-mingw-w64-x86-64-posix|g++-s390x-linux-gnu) exit 1 ;; esac
-printf 'install ok installed'
+printf 'install ok installed all\n'
 STUB
     cat >"$work/cpu/apt-cache" <<'STUB'
 #!/bin/sh
