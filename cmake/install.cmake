@@ -7,7 +7,7 @@
 #   libexec/xscreensaver/     a link to each program, where XScreenSaver looks for hacks
 #   share/metainfo/           the AppStream description of the package
 #   share/mask13/dos/         the DOS executables, DOSBox settings and how to run them
-#   share/doc/mask13/         README.md, FIDELITY.md, copyright, changelog.gz
+#   share/doc/mask13/         README.md, FIDELITY.md, copyright, changelog.gz, and docs/: the manual
 
 include_guard(GLOBAL)
 include(GNUInstallDirs)
@@ -135,6 +135,10 @@ mask13_gzip(${generated}/changelog ${generated}/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/FIDELITY.md
               ${data}/debian/copyright ${generated}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual the README leads to, beside it as in the source tree.
+set(MASK13_MANUAL_PAGES bench building desktop dos facecap keys testing web windows)
+list(TRANSFORM MASK13_MANUAL_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/docs/\\1.md")
+install(FILES ${MASK13_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 get_property(gzipped GLOBAL PROPERTY MASK13_GZIPPED)
 add_custom_target(mask13_install_data ALL DEPENDS ${gzipped})

@@ -1108,21 +1108,21 @@ TEST(FramePng, FailuresSayWhy) {
   EXPECT_EQ(refusing.after, 0u) << "bytes offered after the refusal";
 }
 
-// The README's recipe for a video, as it stands there: H.264 in yuv420p that
+// The video recipe in docs/facecap.md, as it stands there: H.264 in yuv420p that
 // players take, at the VGA's own 70.086 frames a second (its 25.175 MHz dot
 // clock over 800 x 449 dots a frame), its pixels 5:6 so that it shows at 4:3.
-TEST(Facecap, TheReadmeVideoRecipeGivesAnMp4AtTheTrueSpeedAndShape) {
+TEST(Facecap, TheManualsVideoRecipeGivesAnMp4AtTheTrueSpeedAndShape) {
   if (system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") != 0)
     GTEST_SKIP() << "ffmpeg is not installed";
-  const std::string readme = Slurp(MASK13_SOURCE_DIR "/README.md");
+  const std::string page = Slurp(MASK13_SOURCE_DIR "/docs/facecap.md");
   const std::string tool = "build/tools/facecap/facecap ";
-  const size_t at = readme.find(tool + "depthface --rgb - | ffmpeg ");
-  ASSERT_NE(at, std::string::npos) << "no video recipe in README.md";
+  const size_t at = page.find(tool + "depthface --rgb - | ffmpeg ");
+  ASSERT_NE(at, std::string::npos) << "no video recipe in docs/facecap.md";
   std::string recipe;
   for (size_t line = at;;) {  // the command and its continued lines
-    const size_t end = readme.find('\n', line);
-    recipe += readme.substr(line, end - line) + "\n";
-    if (readme[end - 1] != '\\') break;
+    const size_t end = page.find('\n', line);
+    recipe += page.substr(line, end - line) + "\n";
+    if (page[end - 1] != '\\') break;
     line = end + 1;
   }
   recipe.replace(0, tool.size(), "\"$FACECAP\" ");
