@@ -15,14 +15,14 @@
 # seconds (default 600). apt's own output goes to a log, shown only when apt fails.
 set -euo pipefail
 
-RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
+RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev zlib1g-dev libx11-dev)
 # The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
 # esbuild, which makes the page's scripts small.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
-PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
+PACKAGE_PACKAGES=(pkg-config libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libpng-dev libx11-dev
   gcc-multilib
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind
