@@ -74,7 +74,7 @@ set(program_hack_description_litface
 set(program_hack_description_depthface
   "A face mask, shaded by depth with nearer corners brighter, turns about two axes over VGA clouds: a port of a small DOS program for a 386.")
 set(MASK13_RELEASE_YEAR ${year})
-set(programs envface litface depthface)
+set(programs ${MASK13_PROGRAMS})
 
 if(MASK13_DESKTOP)
   foreach(program IN LISTS programs)

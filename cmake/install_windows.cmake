@@ -8,7 +8,7 @@
 
 include_guard(GLOBAL)
 
-foreach(program envface litface depthface)
+foreach(program ${MASK13_PROGRAMS})
   install(TARGETS windows_${program}_exe windows_${program}_scr RUNTIME DESTINATION .)
 endforeach()
 # Windows text: lines end in CR LF, so that Notepad of any age shows them.

@@ -1,7 +1,7 @@
 # Which parts of mask13 this configure builds.
 #
 # The desktop programs are the product and are always asked for (they need
-# SDL2, libpng, and Xlib to find the window a screensaver hack draws into).
+# SDL2, zlib, and Xlib to find the window a screensaver hack draws into).
 # Every other part is AUTO by default: built where what it needs is found,
 # left out otherwise. Asked for by name (-DMASK13_TESTS=ON), a
 # part that cannot be built stops the configure with every package it lacks.
@@ -38,7 +38,8 @@ set(MASK13_PARTS
 # The tests build facecap, so they need what it needs.
 #   parts                      | when                        | what                  | found as                                  | Debian package
 set(MASK13_NEEDS
-  "DESKTOP CAPTURE TESTS       | -                           | libpng                | package PNG                               | libpng-dev"
+  "DESKTOP CAPTURE TESTS       | -                           | zlib                  | package ZLIB                              | zlib1g-dev"
+  "TESTS                       | -                           | libpng                | package PNG                               | libpng-dev"
   "DESKTOP                     | -                           | SDL2                  | package SDL2                              | libsdl2-dev"
   "DESKTOP TESTS               | MASK13_DESKTOP              | Xlib                  | package X11                               | libx11-dev"
   "CAPTURE TESTS               | -                           | OpenSSL               | package OpenSSL COMPONENTS Crypto         | libssl-dev"

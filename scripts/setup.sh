@@ -20,12 +20,12 @@
 # not made. apt's own output goes to a log, shown only when apt fails.
 set -euo pipefail
 
-RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-dev)
+RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev zlib1g-dev libx11-dev)
 # The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
 # esbuild, which makes the page's scripts small.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
-PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
+PACKAGE_PACKAGES=(pkg-config libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 # The arm64 package: clang compiles for arm64 with Debian's arm64 C and C++
 # libraries and binutils, and links with the arm64 builds of the libraries the
 # desktop programs and facecap use (multiarch: beside the amd64 ones). cgif's
@@ -34,11 +34,11 @@ PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils
 # tests run the arm64 programs with qemu.
 ARM64_PACKAGES=(
   binutils-aarch64-linux-gnu libstdc++-12-dev:arm64
-  libsdl2-dev:arm64 libpng-dev:arm64 libcgif0:arm64 libssl-dev:arm64 libx11-dev:arm64
+  libsdl2-dev:arm64 zlib1g-dev:arm64 libcgif0:arm64 libssl-dev:arm64 libx11-dev:arm64
   qemu-user xvfb xdotool
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libpng-dev libx11-dev
   libclang-rt-14-dev libfuzzer-14-dev
   valgrind strace
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver

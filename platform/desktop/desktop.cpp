@@ -2,83 +2,71 @@
 
 #include <string.h>
 
-#include "platform/cli/command_line.h"
-#include "platform/desktop/frame_loop.h"
 #include "platform/desktop/options.h"
-#include "platform/desktop/retrace.h"
-#include "platform/desktop/screenshot.h"
-#include "platform/desktop/window.h"
 #include "platform/files/files.h"
+#include "platform/files/working_folder.h"
 #include "platform/signals/signals.h"
-#include "platform/host/host_text.h"
 
 namespace mask13::desktop {
 namespace {
 
+// The desktop under the windowed program: SDL's window or the hack's, the
+// steady clock, the standard descriptors, the working directory.
+class Host final : public windowed::Host {
+ public:
+  cli::WindowOptions Read(int argc, const char* const* argv) override {
+    const Options options = ParseOptions(argc, argv);
+    shape_ = options.shape;
+    cli::WindowOptions read;
+    read.action = options.action;
+    read.shape = options.shape;
+    read.problem = options.problem;
+    return read;
+  }
+  std::string UsageLine(const char* name) override { return desktop::UsageLine(name); }
+  std::string HelpText(const char* name) override { return desktop::HelpText(name); }
+  std::string Write(int stream, const std::string& text) override {
+    const int error = files::WriteAll(stream, text);
+    return error ? strerror(error) : "";
+  }
+  void Start() override {
+    // A closed standard output keeps its number taken, so that nothing the
+    // window opens gets the exit text; the text then fails, and says so.
+    files::HoldStandardDescriptors();
+    signals::InstallEndSignals();
+  }
+  bool Foreign() const override { return shape_.hack.given(); }
+  windowed::Window* Open(const char* name, std::string& problem) override {
+    return window_.Open(name, shape_, problem) ? &window_ : nullptr;
+  }
+  windowed::Clock& clock() override { return clock_; }
+  windowed::Folder& folder() override { return folder_; }
 
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  return text;
-}
+ private:
+  WindowShape shape_;
+  Window window_;
+  windowed::SteadyClock clock_;
+  files::WorkingFolder folder_;
+};
 
 }  // namespace
 
-Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver, pc::Faults faults) {
+Outcome Run(const ProgramDesc& desc, const WindowShape& shape, windowed::FrameSaver* saver, pc::Faults faults) {
   Window window;
   std::string problem;
   if (!window.Open(desc.name, shape, problem)) {
     Outcome outcome;
     outcome.status = 1;
-    outcome.err = shape.hack.given()
-                      ? std::string(desc.name) + ": cannot draw as a hack: " + OneLine(problem) + "\n"
-                      : std::string(desc.name) + ": cannot open a window: " + OneLine(problem) +
-                            "; facecap renders the effect without a display\n";
+    outcome.err = windowed::CannotOpenLine(desc.name, problem, shape.hack.given()) + "\n";
     return outcome;
   }
-  SteadyClock clock;
-  FrameLoop loop(clock, window, saver);
-  pc::PowerOn(loop, faults);
-  loop.Run(desc);
-  window.Close();
-  Outcome outcome;
-  outcome.status = pc::ExitStatus();
-  outcome.out = host::HostText(pc::Text(), pc::TextLength());
-  if (*pc::ErrorLine()) outcome.err = std::string(pc::ErrorLine()) + "\n";
-  return outcome;
+  windowed::SteadyClock clock;
+  return windowed::Run(desc, window, clock, saver, faults);
 }
 
 int Main(const ProgramDesc& desc, int argc, const char* const* argv) {
-  const Options options = ParseOptions(argc, argv);
-  switch (options.action) {
-    case Options::Action::kHelp: return files::WriteAll(1, HelpText(desc.name)) ? 1 : 0;
-    case Options::Action::kVersion: return files::WriteAll(1, cli::VersionLine(desc.name) + "\n") ? 1 : 0;
-    case Options::Action::kBadUsage:
-      files::WriteAll(2, std::string(desc.name) + ": " + options.problem + "; " + UsageLine(desc.name) + "\n");
-      return 2;
-    case Options::Action::kRun: break;
-  }
-  // A closed standard output keeps its number taken, so that nothing the
-  // window opens gets the exit text; the text then fails, and says so.
-  files::HoldStandardDescriptors();
-  signals::InstallEndSignals();
-  // Each saved frame is told at once, not with the exit text.
-  ScreenshotSaver saver(desc.name, [](const std::string& line) { files::WriteAll(2, line + "\n"); });
-  Outcome outcome = Run(desc, options.shape, options.shape.hack.given() ? nullptr : &saver);
-  // A screensaver keeps what its hacks print in its log: a hack's credits
-  // would fill it at every unlock.
-  if (options.shape.hack.given()) outcome.out.clear();
-  int status = outcome.status;
-  std::string err = outcome.err;
-  if (!outcome.out.empty()) {
-    const int error = files::WriteAll(1, outcome.out);
-    if (error) {
-      err += std::string(desc.name) + ": cannot write the exit text to standard output: " + strerror(error) + "\n";
-      status = 1;
-    }
-  }
-  files::WriteAll(2, err);
-  return status;
+  Host host;
+  return windowed::Main(desc, host, argc, argv);
 }
 
 }  // namespace mask13::desktop

@@ -11,7 +11,7 @@
 #include "platform/cli/window_options.h"
 #include "platform/desktop/hack.h"
 #include "platform/desktop/keys.h"
-#include "platform/desktop/frame_loop.h"
+#include "platform/windowed/frame_loop.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
@@ -24,7 +24,9 @@ struct WindowShape : cli::WindowShape {
   HackTarget hack;
 };
 
-class Window final : public Display {
+using windowed::Input;
+
+class Window final : public windowed::Window {
  public:
   Window() = default;
   Window(const Window&) = delete;
@@ -35,7 +37,7 @@ class Window final : public Display {
   bool Open(const char* title, const WindowShape& shape, std::string& problem);
   // Whether the window drawn into is someone else's.
   bool foreign() const { return foreign_; }
-  void Close();
+  void Close() override;
 
   void Show(bool graphics) override;
   // Scales the frame into the window's surface and sends what changed.

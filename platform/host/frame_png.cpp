@@ -1,111 +1,97 @@
 #include "platform/host/frame_png.h"
 
 #include <errno.h>
-#include <png.h>
-#include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
+
+#include <new>
 
 #include "engine/frame.h"
 
 namespace mask13::png {
 namespace {
 
-// libpng's view of one PNG being written: where its bytes go, whether its
-// allocations failed, and its own message when it stops.
-struct Writing {
-  Sink sink;
-  void* context;
-  bool sinkFailed = false;
-  bool outOfMemory = false;
-  char message[128] = "";
-};
-
-void OnError(png_structp png, png_const_charp message) {
-  Writing& w = *static_cast<Writing*>(png_get_error_ptr(png));
-  snprintf(w.message, sizeof w.message, "%s", message);
-  png_longjmp(png, 1);
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
-void OnWarning(png_structp, png_const_charp) {}  // nothing a valid frame can cause
-
-png_voidp Allocate(png_structp png, png_alloc_size_t size) {
-  void* p = malloc(size);
-  if (!p) static_cast<Writing*>(png_get_mem_ptr(png))->outOfMemory = true;
-  return p;
+// A chunk: its length, its type and data, and the CRC of type and data.
+void Chunk(std::vector<uint8_t>& out, const char type[5], const uint8_t* data, size_t size) {
+  Put32(out, uint32_t(size));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  Put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
-void Release(png_structp, png_voidp p) { free(p); }
+void Encode(const uint8_t* frame, const uint8_t* dac6, std::vector<uint8_t>& png) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.assign(kSignature, kSignature + 8);
 
-void Put(png_structp png, png_bytep data, size_t size) {
-  Writing& w = *static_cast<Writing*>(png_get_io_ptr(png));
-  if (!w.sink(w.context, data, size)) {
-    w.sinkFailed = true;
-    png_error(png, "write failed");
+  uint8_t header[13] = {};
+  header[2] = kFrameWidth >> 8, header[3] = kFrameWidth & 0xFF;  // width and height, 32 bits each
+  header[6] = kFrameHeight >> 8, header[7] = kFrameHeight & 0xFF;
+  header[8] = 8;  // bits per index
+  header[9] = 3;  // colour type: palette; compression, filter and interlace methods 0
+  Chunk(png, "IHDR", header, sizeof header);
+
+  uint8_t palette[kPaletteBytes];
+  for (int i = 0; i < kPaletteBytes; ++i) palette[i] = Widen6(dac6[i]);
+  Chunk(png, "PLTE", palette, sizeof palette);
+
+  uint8_t shape[9] = {};
+  shape[3] = uint8_t(kPixelsPerUnitX);
+  shape[7] = uint8_t(kPixelsPerUnitY);
+  shape[8] = 0;  // unit unknown: the numbers give the shape alone
+  Chunk(png, "pHYs", shape, sizeof shape);
+
+  // Each row is filter type 0 (none) and its indices.
+  std::vector<uint8_t> rows(size_t(kFrameHeight) * (kFrameWidth + 1));
+  for (int y = 0; y < kFrameHeight; ++y) {
+    rows[size_t(y) * (kFrameWidth + 1)] = 0;
+    memcpy(&rows[size_t(y) * (kFrameWidth + 1) + 1], frame + y * kFrameWidth, kFrameWidth);
   }
-}
-
-void Flush(png_structp) {}
-
-// A stream as a sink: the errno of its first failed write.
-struct Stream {
-  FILE* file;
-  int error = 0;
-};
-
-bool StreamSink(void* context, const uint8_t* data, size_t size) {
-  Stream& s = *static_cast<Stream*>(context);
-  errno = 0;
-  if (fwrite(data, 1, size, s.file) == size) return true;
-  s.error = errno ? errno : EIO;
-  return false;
+  uLongf packedSize = compressBound(uLong(rows.size()));
+  std::vector<uint8_t> packed(packedSize);
+  // With room for the bound, zlib fails only for want of memory.
+  if (compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::bad_alloc();
+  Chunk(png, "IDAT", packed.data(), packedSize);
+  Chunk(png, "IEND", nullptr, 0);
 }
 
 }  // namespace
 
-Result WriteFrame(Sink sink, void* context, const uint8_t* frame, const uint8_t* dac6, std::string* message) {
-  Writing w{sink, context};
-  png_structp png =
-      png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &w, OnError, OnWarning, &w, Allocate, Release);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool ok = png && info;  // survives the longjmp
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports every failure by longjmp
-  if (ok) {
-    png_set_write_fn(png, &w, Put, Flush);
-    png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[kPaletteEntries];
-    for (int i = 0; i < kPaletteEntries; ++i)
-      colours[i] = {Widen6(dac6[3 * i]), Widen6(dac6[3 * i + 1]), Widen6(dac6[3 * i + 2])};
-    png_set_PLTE(png, info, colours, kPaletteEntries);
-    png_set_pHYs(png, info, kPixelsPerUnitX, kPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    for (int y = 0; y < kFrameHeight; ++y) png_write_row(png, const_cast<uint8_t*>(frame + y * kFrameWidth));
-    png_write_end(png, info);
+bool EncodeFrame(const uint8_t* frame, const uint8_t* dac6, std::vector<uint8_t>& png) {
+  try {
+    Encode(frame, dac6, png);
+    return true;
+  } catch (const std::bad_alloc&) {
+    png.clear();
+    png.shrink_to_fit();
+    return false;
   }
-  const bool created = png && info;
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (ok) return Result::kWritten;
-  if (w.sinkFailed) return Result::kSinkFailed;
-  if (!created || w.outOfMemory) return Result::kOutOfMemory;
-  if (message) *message = w.message;
-  return Result::kFailed;
+}
+
+Result WriteFrame(Sink sink, void* context, const uint8_t* frame, const uint8_t* dac6) {
+  std::vector<uint8_t> png;
+  if (!EncodeFrame(frame, dac6, png)) return Result::kOutOfMemory;
+  return sink(context, png.data(), png.size()) ? Result::kWritten : Result::kSinkFailed;
 }
 
 bool WriteFrame(FILE* file, const uint8_t* frame, const uint8_t* dac6, std::string& error) {
-  Stream stream{file};
-  std::string message;
-  Result result = WriteFrame(StreamSink, &stream, frame, dac6, &message);
-  if (result == Result::kWritten && fflush(file) != 0) {
-    stream.error = errno;
-    result = Result::kSinkFailed;
+  std::vector<uint8_t> png;
+  if (!EncodeFrame(frame, dac6, png)) {
+    error = "out of memory";
+    return false;
   }
-  switch (result) {
-    case Result::kWritten: return true;
-    case Result::kSinkFailed: error = std::string("cannot write: ") + strerror(stream.error); break;
-    case Result::kOutOfMemory: error = "out of memory"; break;
-    case Result::kFailed: error = "libpng: " + message; break;
+  errno = 0;
+  if (fwrite(png.data(), 1, png.size(), file) != png.size() || fflush(file) != 0) {
+    error = std::string("cannot write: ") + strerror(errno ? errno : EIO);
+    return false;
   }
-  return false;
+  return true;
 }
 
 }  // namespace mask13::png

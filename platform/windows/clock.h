@@ -1,9 +1,9 @@
-// The host clock on Windows, behind the desktop's retrace signal: the time
+// The host clock on Windows, behind the windowed programs' retrace signal: the time
 // from QueryPerformanceCounter, the sleeps on a waitable timer.
 #pragma once
 #include <stdint.h>
 
-#include "platform/desktop/retrace.h"
+#include "platform/windowed/retrace.h"
 
 namespace mask13::windows {
 
@@ -14,7 +14,7 @@ constexpr int64_t TicksToNs(int64_t ticks, int64_t frequency) {
   return ticks / frequency * 1'000'000'000 + ticks % frequency * 1'000'000'000 / frequency;
 }
 
-class QpcClock final : public desktop::Clock {
+class QpcClock final : public windowed::Clock {
  public:
   QpcClock();
   ~QpcClock() override;

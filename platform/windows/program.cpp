@@ -2,76 +2,56 @@
 
 #include <windows.h>
 
-#include "platform/cli/command_line.h"
-#include "platform/desktop/frame_loop.h"
-#include "platform/host/host_text.h"
+#include "platform/cli/window_options.h"
 #include "platform/pc/pc.h"
 #include "platform/signals/signals.h"
+#include "platform/windowed/program.h"
 #include "platform/windows/clock.h"
 #include "platform/windows/console.h"
+#include "platform/windows/files.h"
 #include "platform/windows/options.h"
-#include "platform/windows/screenshot.h"
+#include "platform/windows/saver_options.h"
 #include "platform/windows/text.h"
 #include "platform/windows/window.h"
 
 namespace mask13::windows {
 namespace {
 
-// What the program wrote, as host text.
-struct Text {
-  std::string out, err;
-};
+// The program's Windows: its window, its clock, its console, its folder.
+class Host final : public windowed::Host {
+ public:
+  cli::WindowOptions Read(int argc, const char* const* argv) override {
+    const cli::WindowOptions options = cli::ReadWindowOptions(argc, argv);
+    shape_ = options.shape;
+    return options;
+  }
+  std::string UsageLine(const char* name) override { return windows::UsageLine(name); }
+  std::string HelpText(const char* name) override { return windows::HelpText(name); }
+  std::string Write(int stream, const std::string& text) override {
+    return windows::Write(stream == 1 ? Stream::kOut : Stream::kErr, text);
+  }
+  void Start() override { signals::InstallEndSignals(); }
+  bool Foreign() const override { return false; }
+  windowed::Window* Open(const char* name, std::string& problem) override {
+    return window_.Open(name, shape_, problem) ? &window_ : nullptr;
+  }
+  windowed::Clock& clock() override { return clock_; }
+  windowed::Folder& folder() override { return folder_; }
 
-// One run of the program in `window`, opened and not yet shown: the
-// start-up, the frames, the shut-down. The text is taken once the window
-// has gone, to be written as the exit text follows the return to text mode.
-Text Run(const ProgramDesc& desc, Window& window, desktop::FrameSaver* saver) {
-  QpcClock clock;
-  desktop::FrameLoop loop(clock, window, saver);
-  pc::PowerOn(loop);
-  loop.Run(desc);
-  window.Close();
-  Text text;
-  text.out = host::HostText(pc::Text(), pc::TextLength());
-  if (*pc::ErrorLine()) text.err = std::string(pc::ErrorLine()) + "\n";
-  return text;
-}
+ private:
+  cli::WindowShape shape_;
+  Window window_;
+  QpcClock clock_;
+  WorkingFolder folder_;
+};
 
 }  // namespace
 
 int Main(const ProgramDesc& desc, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  const cli::WindowOptions options = cli::ReadWindowOptions(int(argv.size()), argv.data());
-  using Action = cli::WindowOptions::Action;
-  switch (options.action) {
-    case Action::kHelp: return Write(Stream::kOut, HelpText(desc.name)).empty() ? 0 : 1;
-    case Action::kVersion:
-      return Write(Stream::kOut, cli::VersionLine(desc.name) + "\n").empty() ? 0 : 1;
-    case Action::kBadUsage:
-      Write(Stream::kErr, std::string(desc.name) + ": " + options.problem + "; " + UsageLine(desc.name) + "\n");
-      return 2;
-    case Action::kRun: break;
-  }
-  signals::InstallEndSignals();
-  Window window;
-  std::string problem;
-  if (!window.Open(desc.name, options.shape, problem)) {
-    Write(Stream::kErr, std::string(desc.name) + ": " + problem + "\n");
-    return 1;
-  }
-  // Each saved frame is told at once, not with the exit text.
-  ScreenshotSaver saver(desc.name, [](const std::string& line) { Write(Stream::kErr, line + "\n"); });
-  const Text text = Run(desc, window, &saver);
-  int status = pc::ExitStatus();
-  std::string err = text.err;
-  const std::string failed = Write(Stream::kOut, text.out);
-  if (!failed.empty()) {
-    err += std::string(desc.name) + ": cannot write the exit text to standard output: " + failed + "\n";
-    status = 1;
-  }
-  Write(Stream::kErr, err);
-  return status;
+  Host host;
+  return windowed::Main(desc, host, int(argv.size()), argv.data());
 }
 
 int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
@@ -80,6 +60,7 @@ int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
   const std::string usage = "usage: " + name + ".scr [/s | /p HWND | /c[:HWND]]";
   Window window;
   std::string problem;
+  bool opened = false;
   switch (options.action) {
     case SaverOptions::Action::kBadUsage:
       Write(Stream::kErr, name + ": " + options.problem + "; " + usage + "\n");
@@ -97,17 +78,18 @@ int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
         Write(Stream::kErr, name + ": /p " + std::to_string(options.window) + ": there is no such window\n");
         return 2;
       }
-      if (!window.OpenPreview(desc.name, parent, problem)) break;
-      Run(desc, window, nullptr);  // a screensaver writes no credits
-      return pc::ExitStatus();
+      opened = window.OpenPreview(desc.name, parent, problem);
+      break;
     }
-    case SaverOptions::Action::kRun:
-      if (!window.OpenSaver(desc.name, problem)) break;
-      Run(desc, window, nullptr);
-      return pc::ExitStatus();
+    case SaverOptions::Action::kRun: opened = window.OpenSaver(desc.name, problem); break;
   }
-  Write(Stream::kErr, name + ": " + problem + "\n");
-  return 1;
+  if (!opened) {
+    Write(Stream::kErr, name + ": " + problem + "\n");
+    return 1;
+  }
+  // A screensaver writes no credits and saves no frame.
+  QpcClock clock;
+  return windowed::Run(desc, window, clock).status;
 }
 
 }  // namespace mask13::windows

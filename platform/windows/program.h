@@ -1,22 +1,17 @@
-// envface, litface and depthface on Windows: the program stepped frame by
-// frame on the desktop's PC, with a Win32 window as its display and
-// keyboard and QueryPerformanceCounter as its clock; and the same effect as
-// a screensaver.
+// envface, litface and depthface on Windows: the windowed program
+// (platform/windowed) in a Win32 window, with QueryPerformanceCounter as its
+// clock and the console it was started from as its standard streams; and the
+// same effect as a screensaver.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "engine/program.h"
-#include "platform/windows/saver_options.h"
 
 namespace mask13::windows {
 
-// The program (NAME.exe): the desktop's command line (--fullscreen,
-// --window WxH, --help, --version), the run, then the exit text on standard
-// output. Returns the exit status: 0 after the run or --help or --version;
-// 2, with one line on standard error and no window, for a command line it
-// cannot use; 1 with one line when no window can be made or the exit text
-// cannot be written.
+// The program (NAME.exe): windowed::Main over a Win32 window, with the
+// window's own command line (--fullscreen, --window WxH, --help, --version).
 int Main(const ProgramDesc& desc, const std::vector<std::string>& args);
 
 // The screensaver (NAME.scr). Returns 0 after the run, the preview or the

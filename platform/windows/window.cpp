@@ -209,7 +209,7 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
   }
 }
 
-void Window::Poll(desktop::Input& input) {
+void Window::Poll(windowed::Input& input) {
   // What came outside a Poll (while a window was being made, shown or moved).
   input.keystrokes += early_.keystrokes;
   input.screenshots += early_.screenshots;
@@ -227,7 +227,7 @@ void Window::Poll(desktop::Input& input) {
   pending_ = nullptr;
 }
 
-void Window::Wait(desktop::Input& input, int64_t ns) {
+void Window::Wait(windowed::Input& input, int64_t ns) {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(ns / 1'000'000), QS_ALLINPUT);
   Poll(input);
 }
@@ -255,7 +255,7 @@ void Window::ToggleFullscreen() {
   panes_[0]->whole = true;
 }
 
-void Window::Key(bool down, WPARAM wp, LPARAM lp, desktop::Input& input) {
+void Window::Key(bool down, WPARAM wp, LPARAM lp, windowed::Input& input) {
   // The key message carries the keyboard's own scan code (bits 16 to 23) and
   // its E0 prefix (bit 24), which the BIOS keyboard is keyed by. Windows
   // marks Num Lock as the prefixed one of the two keys of make code 45h and
@@ -292,7 +292,7 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp
 }
 
 LRESULT Window::Handle(Pane& pane, UINT message, WPARAM wp, LPARAM lp) {
-  desktop::Input& input = Pending();
+  windowed::Input& input = Pending();
   const bool saver = kind_ == Kind::kSaver;
   switch (message) {
     case WM_CLOSE:

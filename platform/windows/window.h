@@ -1,4 +1,4 @@
-// The program's window on Windows: the desktop PC's display and keyboard,
+// The program's window on Windows: the windowed PC's display and keyboard,
 // through GDI. Each window holds a 32-bit DIB of its client area, into which
 // the sharp scaler draws the frame; only the area that changed is copied to
 // the screen. A window opened for the program appears at the switch to
@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/cli/window_options.h"
-#include "platform/desktop/frame_loop.h"
+#include "platform/windowed/frame_loop.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::windows {
 
-class Window final : public desktop::Display {
+class Window final : public windowed::Window {
  public:
   Window() = default;
   Window(const Window&) = delete;
@@ -35,13 +35,13 @@ class Window final : public desktop::Display {
   bool OpenSaver(const char* title, std::string& problem);
   // The screensaver's preview, filling `parent`; it ends when `parent` goes.
   bool OpenPreview(const char* title, HWND parent, std::string& problem);
-  void Close();
+  void Close() override;
 
   void Show(bool graphics) override;
   void Present(const uint8_t* screen, const uint8_t* dac) override;
   // Handles the messages that are waiting; never waits for one.
-  void Poll(desktop::Input& input) override;
-  void Wait(desktop::Input& input, int64_t ns) override;
+  void Poll(windowed::Input& input) override;
+  void Wait(windowed::Input& input, int64_t ns) override;
 
  private:
   enum class Kind { kProgram, kSaver, kPreview };
@@ -64,8 +64,8 @@ class Window final : public desktop::Display {
   bool Resize(Pane& pane, int w, int h);
   void FreeDib(Pane& pane);
   void ToggleFullscreen();
-  desktop::Input& Pending() { return pending_ ? *pending_ : early_; }
-  void Key(bool down, WPARAM wp, LPARAM lp, desktop::Input& input);
+  windowed::Input& Pending() { return pending_ ? *pending_ : early_; }
+  void Key(bool down, WPARAM wp, LPARAM lp, windowed::Input& input);
 
   Kind kind_ = Kind::kProgram;
   std::vector<std::unique_ptr<Pane>> panes_;
@@ -75,8 +75,8 @@ class Window final : public desktop::Display {
   WINDOWPLACEMENT placement_ = {};  // the window's place before fullscreen
   bool shown_ = false;
   pc::BiosKeyboard keyboard_;
-  desktop::Input* pending_ = nullptr;  // the input of the Poll under way
-  desktop::Input early_;                // what came outside a Poll, for the next one
+  windowed::Input* pending_ = nullptr;  // the input of the Poll under way
+  windowed::Input early_;               // what came outside a Poll, for the next one
 };
 
 }  // namespace mask13::windows

@@ -5,9 +5,13 @@
 
 #include <functional>
 
-#include "platform/desktop/retrace.h"
+#include "platform/windowed/retrace.h"
 
 namespace mask13::desktop::test {
+
+// The pacing and the frame loop under test are the windowed programs', the
+// desktop's and Windows'.
+using namespace mask13::windowed;
 
 inline constexpr int64_t kMs = 1'000'000;  // nanoseconds
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/frame_loop.h"
+#include "platform/windowed/frame_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/signals/signals.h"
 #include "platform/host/host_text.h"

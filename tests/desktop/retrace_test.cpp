@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/display.h"
-#include "platform/desktop/retrace.h"
+#include "platform/windowed/retrace.h"
 #include "platform/pc/pc.h"
 #include "platform/host/scripted_devices.h"
 #include "tests/desktop/fake_clock.h"

@@ -17,13 +17,17 @@
 #include <vector>
 
 #include "engine/frame.h"
-#include "platform/desktop/screenshot.h"
 #include "platform/files/files.h"
+#include "platform/files/working_folder.h"
+#include "platform/host/frame_png.h"
+#include "platform/windowed/screenshot.h"
 
 namespace mask13::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using windowed::ScreenshotName;
+using windowed::ScreenshotSaver;
 
 namespace test {
 std::string ReadFile(const std::string& path) {
@@ -114,8 +118,7 @@ void Fixture(std::vector<uint8_t>& screen, std::vector<uint8_t>& dac) {
 TEST(Screenshot, TheFrameAsAnIndexedPngWithThePalettesColoursAndThePixelsShape) {
   std::vector<uint8_t> screen, dac, png;
   Fixture(screen, dac);
-  std::string problem;
-  ASSERT_TRUE(EncodePng(screen.data(), dac.data(), png, problem)) << problem;
+  ASSERT_TRUE(png::EncodeFrame(screen.data(), dac.data(), png));
   Decoded d;
   ASSERT_TRUE(Decode(png, d));
   EXPECT_EQ(d.width, png_uint_32(kFrameWidth));
@@ -222,7 +225,8 @@ TEST(Screenshot, TheSaverSaysWhereEachFrameWentOrWhyNot) {
   fs::current_path(dir);
   { std::ofstream(dir + "/litface-00400.png") << "theirs"; }
   std::vector<std::string> lines;
-  ScreenshotSaver saver("litface", [&](const std::string& line) { lines.push_back(line); });
+  files::WorkingFolder folder;
+  ScreenshotSaver saver("litface", folder, [&](const std::string& line) { lines.push_back(line); });
   std::vector<uint8_t> screen, dac;
   Fixture(screen, dac);
   saver.Save(361, screen.data(), dac.data());
@@ -251,7 +255,8 @@ TEST(Screenshot, AFrameWhoseFileWasRemovedIsSavedAgain) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   std::vector<std::string> lines;
-  ScreenshotSaver saver("envface", [&](const std::string& line) { lines.push_back(line); });
+  files::WorkingFolder folder;
+  ScreenshotSaver saver("envface", folder, [&](const std::string& line) { lines.push_back(line); });
   std::vector<uint8_t> screen, dac;
   Fixture(screen, dac);
   saver.Save(5, screen.data(), dac.data());
@@ -273,7 +278,8 @@ TEST(Screenshot, AWorkingDirectoryThatWasRemovedIsNamedAsGone) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   std::vector<std::string> lines;
-  ScreenshotSaver saver("depthface", [&](const std::string& line) { lines.push_back(line); });
+  files::WorkingFolder folder;
+  ScreenshotSaver saver("depthface", folder, [&](const std::string& line) { lines.push_back(line); });
   fs::remove(dir);
   std::vector<uint8_t> screen, dac;
   Fixture(screen, dac);

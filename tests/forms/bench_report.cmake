@@ -1,8 +1,8 @@
 # Runs mask13_bench briefly: the four measures of every program and one step
 # benchmark. Fails unless the step benchmark reports and the last six lines
-# are "ratio PROGRAM frame R" and "ratio PROGRAM startup R" for envface,
-# litface and depthface in turn, R a number with two decimals.
-#   cmake -DBENCH=path/to/mask13_bench -P bench_report.cmake
+# are "ratio PROGRAM frame R" and "ratio PROGRAM startup R" for each of
+# PROGRAMS in turn, R a number with two decimals.
+#   cmake -DBENCH=path/to/mask13_bench "-DPROGRAMS=envface;litface;depthface" -P bench_report.cmake
 execute_process(
   COMMAND ${BENCH} --benchmark_min_time=0.01
           "--benchmark_filter=/(frame|frame_floor|startup|startup_floor)$|^litface/step/SortFaces"
@@ -22,7 +22,7 @@ endif()
 math(EXPR first "${count} - 6")
 list(SUBLIST lines ${first} 6 last)
 set(expected "")
-foreach(program envface litface depthface)
+foreach(program ${PROGRAMS})
   foreach(measure frame startup)
     list(APPEND expected "ratio ${program} ${measure} ")
   endforeach()

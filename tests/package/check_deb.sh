@@ -31,7 +31,7 @@ diff -u "$work/expected" "$work/deb-files" >"$work/deb.diff" \
 [[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "the .deb's version is not $version"
 depends=$(dpkg-deb --field "$deb" Depends)
 # dpkg-shlibdeps names each shared library's package with the version it needs.
-for library in libc6 libsdl2-2.0-0 libpng16-16 libcgif0; do
+for library in libc6 libsdl2-2.0-0 zlib1g libcgif0; do
   grep -Eq "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library from dpkg-shlibdeps: $depends"
 done
 

@@ -1,5 +1,7 @@
-// The Windows programs' plain parts, on the build machine: the frame PNG
-// written over zlib, the screensaver's command line, the clock's arithmetic.
+// The Windows programs' plain parts, on the build machine: the chunks of the
+// frame PNG (the one every host writes; its content is held to libpng in the
+// desktop's screenshot tests and facecap's), the screensaver's command line,
+// the clock's arithmetic.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,7 +12,6 @@
 #include "platform/host/frame_png.h"
 #include "platform/windows/clock.h"
 #include "platform/windows/options.h"
-#include "platform/windows/png.h"
 #include "platform/windows/saver_options.h"
 #include "tests/window_options_cases.h"
 
@@ -74,44 +75,12 @@ Decoded Decode(const std::vector<uint8_t>& bytes) {
   return d;
 }
 
-// The file says what facecap's says: the same indices, the DAC widened the
-// same way, the same pixel shape, so a viewer cannot tell the two apart.
-TEST(WindowsPng, ReadsBackAsTheFrameThatFacecapsWriterWrites) {
-  const Fixture f;
-  std::vector<uint8_t> ours;
-  ASSERT_TRUE(EncodeFramePng(f.frame.data(), f.dac.data(), ours));
-  std::vector<uint8_t> theirs;
-  ASSERT_EQ(png::WriteFrame(
-                [](void* c, const uint8_t* data, size_t size) {
-                  static_cast<std::vector<uint8_t>*>(c)->insert(static_cast<std::vector<uint8_t>*>(c)->end(), data,
-                                                                data + size);
-                  return true;
-                },
-                &theirs, f.frame.data(), f.dac.data()),
-            png::Result::kWritten);
-  const Decoded a = Decode(ours), b = Decode(theirs);
-  ASSERT_TRUE(a.ok);
-  ASSERT_TRUE(b.ok);
-  EXPECT_EQ(a.width, kFrameWidth);
-  EXPECT_EQ(a.height, kFrameHeight);
-  EXPECT_EQ(a.colourType, PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(a.depth, 8);
-  EXPECT_TRUE(a.indices == f.frame) << "the indices, row by row from the top";
-  EXPECT_TRUE(a.palette == b.palette);
-  ASSERT_EQ(a.palette.size(), size_t(kPaletteBytes));
-  EXPECT_EQ(a.palette[3 * 5 + 1], Widen6(f.dac[3 * 5 + 1]));
-  EXPECT_EQ(a.pxX, b.pxX);
-  EXPECT_EQ(a.pxY, b.pxY);
-  EXPECT_EQ(a.unit, b.unit);
-  EXPECT_EQ(a.pxX * 5, a.pxY * 6) << "pixels a fifth taller than wide";
-}
-
 // A corrupted byte anywhere in a chunk fails its CRC: the CRCs cover what
 // they should.
 TEST(WindowsPng, EveryChunkCarriesItsCrc) {
   const Fixture f;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(EncodeFramePng(f.frame.data(), f.dac.data(), bytes));
+  ASSERT_TRUE(png::EncodeFrame(f.frame.data(), f.dac.data(), bytes));
   for (size_t at : {size_t(8 + 8 + 5), size_t(8 + 25 + 8 + 100), bytes.size() - 20}) {
     std::vector<uint8_t> broken = bytes;
     broken[at] ^= 0x10;

@@ -258,6 +258,36 @@ TEST_F(WineTest, F12AndPrintScreenSaveTheFrameOnScreenAtTheVgaRate) {
   EXPECT_EQ(others, 0) << "a temporary file was left behind";
 }
 
+// The frame held by Pause and saved twice is one file: the second line
+// names it, as on the desktop. Its file removed, the same frame is saved
+// again.
+TEST_F(WineTest, AFrameSavedTwiceWhilePausedIsAlreadySaved) {
+  ASSERT_NO_FATAL_FAILURE(Start("litface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("litface"));
+  Keys({"Pause"});
+  usleep(300'000);
+  Keys({"F12"});
+  usleep(500'000);
+  Keys({"F12"});
+  usleep(500'000);
+  const std::string twice = ReadFile(dir + "/err");
+  const std::regex saved("litface: saved frame ([0-9]+) as ([A-Z]:\\\\[^\r\n]*\\\\litface-[0-9]{5}\\.png)\r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(twice, m, saved)) << twice;
+  const std::string frame = m[1].str(), path = m[2].str(), name = path.substr(path.rfind('\\') + 1);
+  EXPECT_EQ(twice, m[0].str() + "litface: frame " + frame + " is already saved as " + path + "\r\n");
+  std::filesystem::remove(dir + "/" + name);
+  Keys({"Print"});
+  usleep(500'000);
+  EXPECT_EQ(ReadFile(dir + "/err"), twice + m[0].str()) << "the removed file was not saved again";
+  EXPECT_TRUE(std::filesystem::exists(dir + "/" + name));
+  ASSERT_TRUE(child.Running()) << "a saved frame ended the effect";
+  Keys({"a"});
+  usleep(300'000);
+  Keys({"b"});
+  EXPECT_EQ(child.WaitExit(20), 0);
+}
+
 // /s covers the screen with the effect, above everything, and a key, a
 // click or a real move of the mouse ends it with status 0 and no credits.
 // A pointer that drifts a pixel or two is no move.

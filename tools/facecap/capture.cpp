@@ -79,12 +79,10 @@ bool WritePng(const std::string& path, const uint8_t* frame, const uint8_t* dac6
   Output out(path);
   if (!out.Open(error)) return false;
   PngOutput sink{&out, &error};
-  std::string message;
-  const png::Result result = png::WriteFrame(PngSink, &sink, frame, dac6, &message);
+  const png::Result result = png::WriteFrame(PngSink, &sink, frame, dac6);
   if (result == png::Result::kWritten) return out.Finish(error);
   // A failed write has set its own error.
   if (result == png::Result::kOutOfMemory || sink.outOfMemory) error = OutOfMemory(out.Name());
-  if (result == png::Result::kFailed) error = out.Name() + ": cannot write: libpng: " + message;
   return false;
 }
 

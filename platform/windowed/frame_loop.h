@@ -1,15 +1,16 @@
-// The desktop's frame loop: the loop that steps the program frame by frame,
-// and the PC's edge it sees meanwhile: the retrace from the host clock, and
-// the window as its display and keyboard.
+// The windowed programs' frame loop, the same in the SDL window, the X
+// screensaver hack and the Win32 window: the loop that steps the program
+// frame by frame, and the PC's edge it sees meanwhile: the retrace from the
+// host clock, and the window as its display and keyboard.
 #pragma once
 #include <stdint.h>
 
 #include "engine/driver.h"
-#include "platform/desktop/retrace.h"
+#include "platform/windowed/retrace.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/pc.h"
 
-namespace mask13::desktop {
+namespace mask13::windowed {
 
 // What the user did since the window was last asked: the keys, as the BIOS
 // took them, and the window's close button.
@@ -31,6 +32,11 @@ struct Display {
   virtual void Wait(Input& input, int64_t ns) = 0;
 };
 
+// A host's window: opened hidden before the run, closed at its end.
+struct Window : Display {
+  virtual void Close() = 0;
+};
+
 // Where the frames that the user asks for go (F12, Print Screen).
 struct FrameSaver {
   virtual ~FrameSaver() = default;
@@ -38,8 +44,8 @@ struct FrameSaver {
   virtual void Save(int64_t frame, const uint8_t* screen, const uint8_t* dac) = 0;
 };
 
-// The program's run on the desktop, and the desktop's side of the PC it runs
-// on: the retrace bit, the keyboard flag and the video mode.
+// The program's run in a window, and the window host's side of the PC it
+// runs on: the retrace bit, the keyboard flag and the video mode.
 class FrameLoop final : public pc::Devices {
  public:
   FrameLoop(Clock& clock, Display& display, FrameSaver* saver = nullptr)
@@ -77,4 +83,4 @@ class FrameLoop final : public pc::Devices {
   int64_t frames_ = 0;
 };
 
-}  // namespace mask13::desktop
+}  // namespace mask13::windowed

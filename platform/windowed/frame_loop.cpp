@@ -1,9 +1,9 @@
-#include "platform/desktop/frame_loop.h"
+#include "platform/windowed/frame_loop.h"
 
 #include "engine/platform.h"
 #include "platform/signals/signals.h"
 
-namespace mask13::desktop {
+namespace mask13::windowed {
 
 namespace {
 constexpr int64_t kPausedWaitNs = 50'000'000;  // how often a paused run looks at the end signals
@@ -51,4 +51,4 @@ void FrameLoop::SaveFrames() {
   input_.screenshots = 0;
 }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::windowed

@@ -6,7 +6,7 @@
 
 #include "platform/pc/vga_timing.h"
 
-namespace mask13::desktop {
+namespace mask13::windowed {
 
 using pc::kDotClockHz;
 using pc::kDotsPerFrame;
@@ -20,7 +20,7 @@ constexpr int64_t DotStartNs(int64_t dot) {
 constexpr int64_t DotAtNs(int64_t ns) { return int64_t(__int128(ns) * kDotClockHz / 1'000'000'000); }
 
 // A monotonic time source in nanoseconds. The desktop uses the host's steady
-// clock; tests drive a fake one.
+// clock (SteadyClock), Windows QueryPerformanceCounter; tests drive a fake one.
 struct Clock {
   virtual ~Clock() = default;
   virtual int64_t Now() = 0;
@@ -52,4 +52,4 @@ class RetraceSignal {
   bool last_ = false;  // the bit the previous read returned
 };
 
-}  // namespace mask13::desktop
+}  // namespace mask13::windowed

@@ -1,11 +1,11 @@
-#include "platform/desktop/retrace.h"
+#include "platform/windowed/retrace.h"
 
 #include <chrono>
 #include <thread>
 
 #include "engine/platform.h"
 
-namespace mask13::desktop {
+namespace mask13::windowed {
 
 int64_t SteadyClock::Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -33,4 +33,4 @@ uint8_t RetraceSignal::Read() {
   return last_ ? kRetraceBit : 0;
 }
 
-}  // namespace mask13::desktop
+}  // namespace mask13::windowed
