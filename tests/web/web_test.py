@@ -163,17 +163,58 @@ class Browser:
             time.sleep(0.02)
 
     def screenshot(self):
-        """The viewport as width x height RGB24 bytes, two of the page's
-        animation frames on: the effect's worker draws on a canvas of its
-        own, which reaches the screen a frame or so after it says so."""
-        self.driver.execute_async_script(
-            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));')
-        png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
-        rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
-                             capture_output=True, check=True).stdout
-        check(len(rgb) == self.width * self.height * 3,
-              f'screenshot of {len(rgb)} bytes for a {self.width} x {self.height} viewport')
-        return rgb
+        """The viewport as width x height RGB24 bytes, once it shows what the
+        effect's canvases hold. The worker draws on canvases of its own,
+        which reach the screen some time after it says they are drawn (a
+        canvas of a new size only once the browser has told the page of it):
+        so the screen is taken again till every pixel sampled from the
+        canvases is there, in its place. Where it never settles, the last
+        screenshot is returned for the check to judge."""
+        samples = self.canvas_samples()
+        deadline = time.monotonic() + 20
+        while True:
+            png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+            rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
+                                 capture_output=True, check=True).stdout
+            check(len(rgb) == self.width * self.height * 3,
+                  f'screenshot of {len(rgb)} bytes for a {self.width} x {self.height} viewport')
+            wrong = [(x, y) for x, y, colour in samples
+                     if rgb[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3] != colour]
+            if not wrong:
+                return rgb
+            if time.monotonic() > deadline:
+                print(f'the screen did not settle on the canvases\' pixels: {len(wrong)} of {len(samples)} '
+                      f'samples differ, first at {wrong[:3]}')
+                return rgb
+            time.sleep(0.05)
+
+    def canvas_samples(self):
+        """Device pixels of the viewport and the colour each should have
+        once the screen shows the effect's canvases: (x, y, RGB bytes).
+        Each sample is a canvas pixel of the colour of the eight around it,
+        so that a canvas placed by the browser a device pixel off either way
+        still shows that colour there; the back's samples under the front,
+        and any under the links shown over the corner, are left out."""
+        shown = self.js('''
+          const d = devicePixelRatio, nav = document.getElementById('nav');
+          const rect = e => e && !e.hidden && e.offsetParent !== null &&
+            [...Object.values(e.getBoundingClientRect().toJSON()).slice(0, 4)].map(v => v * d);
+          return [rect(document.getElementById('screen')), rect(document.getElementById('front')),
+                  !nav.hidden && getComputedStyle(nav).opacity !== '0' && rect(nav)];''')
+        if not shown[0]:
+            return []
+        drawn = self.effect(CANVAS_SAMPLES)
+        samples = []
+        for n, (rect, canvas) in enumerate(zip(shown[:2], drawn)):
+            if not rect or not canvas:
+                continue
+            (x0, y0, w, h), (cw, ch, pixels) = rect, canvas
+            for cx, cy, colour in pixels:
+                x, y = int(x0 + (cx + 0.5) * w / cw), int(y0 + (cy + 0.5) * h / ch)
+                covered = [r for r in shown[n + 1:] if r and r[0] <= x < r[0] + r[2] and r[1] <= y < r[1] + r[3]]
+                if not covered and 0 <= x < self.width and 0 <= y < self.height:
+                    samples.append((x, y, bytes(colour)))
+        return samples
 
     def console(self):
         """What the page logged at warning or error level since the last look."""
@@ -182,6 +223,30 @@ class Browser:
     def expect_clean_console(self):
         logged = self.console()
         check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
+
+
+# In the effect's thread: for the back and the front, the canvas's size and
+# up to 24 x 24 of its pixels, each one whose eight neighbours have its
+# colour: x, y and its red, green and blue.
+CANVAS_SAMPLES = '''
+[context, front].map(c => {
+  const {width: w, height: h} = c.canvas, picked = [];
+  if (w < 3 || h < 3) return null;
+  // Read through a copy made to be read, which the browser does not warn of.
+  const copy = new OffscreenCanvas(w, h).getContext('2d', {willReadFrequently: true});
+  copy.imageSmoothingEnabled = false;
+  copy.drawImage(c.canvas, 0, 0);
+  const data = new Uint32Array(copy.getImageData(0, 0, w, h).data.buffer);
+  for (let i = 1; i < 25; ++i)
+    for (let j = 1; j < 25; ++j) {
+      const x = Math.max(1, Math.min(w - 2, Math.floor(i * w / 25))), y = Math.max(1, Math.min(h - 2, Math.floor(j * h / 25)));
+      const at = y * w + x;
+      if ([-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1].every(o => data[at + o] === data[at]))
+        picked.push([x, y, [data[at] & 255, data[at] >> 8 & 255, data[at] >> 16 & 255]]);
+    }
+  return [w, h, picked];
+})
+'''
 
 
 # --- pictures --------------------------------------------------------------------
@@ -249,6 +314,7 @@ def picture_rect(width, height):
 # --- checks ------------------------------------------------------------------------
 
 def check_frames(args, browser, program):
+    browser.in_effect()  # the screenshots ask the effect's thread what it drew
     browser.viewport(1600, 1200)
     for k in (0, 1, 90, 179, 271, 359, 1000):
         browser.open(f'/site/?program={program}&frame={k}')
@@ -273,6 +339,7 @@ def check_frames(args, browser, program):
 
 
 def check_aspect(args, browser):
+    browser.in_effect()
     frame = facecap_frame(args, 'depthface', 300)
     for width, height, ratio in ((1280, 720, 1), (1920, 1080, 1), (900, 1200, 1), (1440, 900, 2)):
         browser.viewport(width, height, ratio)
