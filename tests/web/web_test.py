@@ -114,11 +114,18 @@ class Browser:
     def close(self):
         self.driver.quit()
 
-    def viewport(self, width, height, ratio=1):
-        """A viewport of width x height CSS pixels, ratio device pixels to each."""
+    def viewport(self, width, height, ratio=1, phone=False):
+        """A viewport of width x height CSS pixels, ratio device pixels to
+        each; a phone's (its viewport meta tag taken, touch events on) where
+        asked. Its device pixels are width x ratio by height x ratio, to the
+        nearest."""
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
-        self.width, self.height = width * ratio, height * ratio
+                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': phone})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone, 'maxTouchPoints': 5})
+        self.width, self.height = math.floor(width * ratio + 0.5), math.floor(height * ratio + 0.5)
+        # The device pixels wholly inside: where a length comes to half a
+        # device pixel more, the screenshot has that half pixel too.
+        self.drawable = math.ceil(width * ratio - 0.5), math.ceil(height * ratio - 0.5)
 
     def before_each_load(self, source):
         """Runs SOURCE in every page loaded from now on, before the page's own script."""
@@ -152,15 +159,31 @@ class Browser:
     def status(self):
         return self.js('return window.mask13 ? [mask13.state, mask13.frames] : ["none", 0]')
 
-    def wait_state(self, wanted, seconds=10):
+    def wait_state(self, wanted, seconds=10, after=None):
+        """Waits for the page to be in one of the states wanted; AFTER says
+        what was done to it, for the message where it is not."""
         deadline = time.monotonic() + seconds
         while True:
             state, frames = self.status()
             if state in wanted:
                 return frames
-            check(time.monotonic() < deadline, f'the page is "{state}" after {seconds} s, not {" or ".join(wanted)}: '
-                  f'{self.js("return document.getElementById(`line`).textContent")}')
+            if time.monotonic() > deadline:
+                shown = self.js('const line = document.getElementById("line"); '
+                                'return line && line.offsetParent !== null ? line.textContent : ""')
+                raise Failure(f'{after + ": " if after else ""}the page is "{state}" after {seconds} s, not '
+                              f'{" or ".join(wanted)}' + (f' (it says "{shown}")' if shown else ''))
             time.sleep(0.02)
+
+    def goes_on(self, after):
+        """Checks that the effect still runs once its thread has taken every
+        key and click the page handed it so far and run a frame since."""
+        state, _ = self.effect('''new Promise(done => {
+          const {status} = mask13, from = status.frames, look = () =>
+            status.state !== 'running' || status.frames > from ? done([status.state, status.frames]) :
+            requestAnimationFrame(look);
+          look();
+        })''')
+        check(state == 'running', f'{after}: the effect is "{state}" a frame on, where it should go on running')
 
     def screenshot(self):
         """The viewport as width x height RGB24 bytes, once it shows what the
@@ -225,11 +248,12 @@ class Browser:
         check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
 
 
-# In the effect's thread: for the back and the front, the canvas's size and
+# In the effect's thread: for the back and the front (the first two canvas
+# contexts it made), the canvas's size and
 # up to 24 x 24 of its pixels, each one whose eight neighbours have its
 # colour: x, y and its red, green and blue.
 CANVAS_SAMPLES = '''
-[context, front].map(c => {
+madeContexts.slice(0, 2).map(c => {
   const {width: w, height: h} = c.canvas, picked = [];
   if (w < 3 || h < 3) return null;
   // Read through a copy made to be read, which the browser does not warn of.
@@ -341,13 +365,16 @@ def check_frames(args, browser, program):
 def check_aspect(args, browser):
     browser.in_effect()
     frame = facecap_frame(args, 'depthface', 300)
-    for width, height, ratio in ((1280, 720, 1), (1920, 1080, 1), (900, 1200, 1), (1440, 900, 2)):
-        browser.viewport(width, height, ratio)
+    # Windows, then phones, where the picture's place is no whole number of CSS pixels.
+    for width, height, ratio, phone in ((1280, 720, 1, False), (1920, 1080, 1, False), (900, 1200, 1, False),
+                                        (1440, 900, 2, False), (390, 844, 3, True), (393, 852, 3, True),
+                                        (412, 915, 2.625, True), (360, 800, 2, True)):
+        browser.viewport(width, height, ratio, phone)
         width, height = browser.width, browser.height  # in device pixels from here on
         browser.open('/site/?program=depthface&frame=300')
         browser.wait_state({'still'})
         shot = browser.screenshot()
-        x0, y0, w, h = picture_rect(width, height)
+        x0, y0, w, h = picture_rect(*browser.drawable)
         name = os.path.join(args.work, f'aspect_{width}x{height}.png')
 
         def pixel(x, y):
@@ -357,10 +384,12 @@ def check_aspect(args, browser):
             write_png(name, shot, width, height)
             raise Failure(f'{width} x {height}: {problem}; see {name}')
 
-        # The bars: everything outside the 4:3 area is black.
-        black = bytes(3)
-        for y in range(0, height, 2):
-            for x in list(range(0, x0)) + list(range(x0 + w, width)) if y0 <= y < y0 + h else range(width):
+        # The bars: everything outside the 4:3 area is black, up to the half
+        # device pixel past the window's edge that a screenshot may hold.
+        black, (inside_width, inside_height) = bytes(3), browser.drawable
+        for y in range(0, inside_height, 2):
+            for x in list(range(0, x0)) + list(range(x0 + w, inside_width)) if y0 <= y < y0 + h else \
+                    range(inside_width):
                 if pixel(x, y) != black:
                     fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
         # The picture: a pixel a whole device pixel or more inside its block
@@ -396,8 +425,11 @@ def check_aspect(args, browser):
             sampled += 1
             if error > worst:
                 worst, first = error, (x0 + x, y0 + y)
-        if worst > 2:
-            fail(f'pixel {first} is {worst:.1f} off the frame pixels under it in their shares')
+        # The page mixes twice (across, then down), each time in 256ths and
+        # dropping the fraction, so it may be up to 2 and a little under the
+        # exact shares: 2.5 leaves that, and no whole level more.
+        if worst > 2.5:
+            fail(f'pixel {first} is {worst:.2f} off the frame pixels under it in their shares')
         print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
               f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
     browser.expect_clean_console()
@@ -426,6 +458,16 @@ EFFECT_HOOK = '''
 })();
 '''
 EFFECT_SERVICE = '''
+// The canvas contexts the effect makes, in order.
+const madeContexts = [];
+(() => {
+  const get = OffscreenCanvas.prototype.getContext;
+  OffscreenCanvas.prototype.getContext = function () {
+    const made = get.apply(this, arguments);
+    madeContexts.push(made);
+    return made;
+  };
+})();
 addEventListener('message', async e => {
   if (!e.data?.test) return;
   e.stopImmediatePropagation();
@@ -459,7 +501,7 @@ const fakeTicks = times => times.map(t => {
   const callbacks = [...fakeQueue.values()];
   fakeQueue = new Map();
   for (const callback of callbacks) callback(t);
-  return status.frames;
+  return mask13.status.frames;
 });
 // Each time the page says whether it is in sight, before the effect hears of
 // it: what it says, the callbacks waiting, those asked for while hidden.
@@ -659,7 +701,7 @@ def check_redraws(args, browser):
     # (100 of 320: the last output column shows column 318): a change in
     # column 319 alone is no output pixel, one in 318 to 319 the last, one in
     # 0 to 3 the first (which shows column 1; the second shows 4).
-    spans = browser.effect('const m = axis(320, 100, false); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    spans = browser.effect('const m = mask13.axis(320, 100, false); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
     check(spans == [[100, 100], [99, 100], [0, 1]],
           f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
     # A new size while it runs: the picture is drawn whole at once, and the
@@ -774,7 +816,7 @@ def timer_callbacks(rate):
 
 
 def measured_rate(browser, seconds):
-    sample = '[status.frames, performance.now()]'
+    sample = '[mask13.status.frames, performance.now()]'
     f0, t0 = browser.effect(sample)
     time.sleep(seconds)
     f1, t1 = browser.effect(sample)
@@ -800,9 +842,9 @@ def check_live(args, browser):
     browser.wait_state({'running'})
     time.sleep(0.3)
     ran = browser.effect('''new Promise(done => {
-      const before = status.frames;
+      const before = mask13.status.frames;
       for (const end = performance.now() + 600; performance.now() < end;) {}
-      requestAnimationFrame(() => requestAnimationFrame(() => done(status.frames - before)));
+      requestAnimationFrame(() => requestAnimationFrame(() => done(mask13.status.frames - before)));
     })''')
     browser.forget_scripts()
     print(f'live, after 600 ms with the effect\'s thread busy: {ran} frames run')
@@ -821,18 +863,14 @@ def text_screen(browser):
 
 
 def check_keys(args, browser):
+    browser.in_effect()
     lines = exit_text_lines(args)
     check(len(lines) == 11, f'the exit text has {len(lines)} lines')
 
     def actions():
         return ActionChains(browser.driver)
 
-    def still_running(name):
-        _, before = browser.status()
-        time.sleep(0.3)
-        state, after = browser.status()
-        check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-              f'where the effect should go on past frame {before}')
+    still_running = browser.goes_on
 
     browser.open('/site/?program=litface')
     browser.wait_state({'running'})
@@ -873,7 +911,7 @@ def check_keys(args, browser):
             browser.wait_state({'running'})
         time.sleep(0.1)
         end()
-        browser.wait_state({'ended'}, seconds=3)
+        browser.wait_state({'ended'}, seconds=3, after=name)
         shown = text_screen(browser)
         check(shown[:11] == lines, f'{name}: the text screen shows\n' + '\n'.join(shown) +
               '\nwhere the exit text is\n' + '\n'.join(lines))
@@ -889,8 +927,8 @@ def check_keys(args, browser):
 # Key events as the browser gives them to the page, through the page's map of
 # KeyboardEvent.code to the module's BIOS keyboard: (what, events, whether
 # the effect ends). An event is (type, code, modifiers), the modifiers from
-# "shift ctrl alt altgr meta numlock capslock". The cases of one page load
-# run one after another until one ends it.
+# "shift ctrl alt altgr meta numlock capslock", and any more of its fields.
+# The cases of one page load run one after another until one ends it.
 KEY_CASES = (
     ('a', [('down', 'KeyA', '')], True),
     ('Shift+a with Caps Lock', [('down', 'KeyA', 'shift capslock')], True),
@@ -943,13 +981,35 @@ KEY_CASES = (
      [('down', 'Pause', ''), ('down', 'PrintScreen', ''), ('down', 'ContextMenu', ''), ('down', 'F13', '')], False),
     ('Ctrl+Break', [('down', 'Pause', 'ctrl')], True),
     ('Space', [('down', 'Space', '')], True),
+    # Keys whose code the browser leaves empty, taken by their name
+    # (KeyboardEvent.key) or, where that says nothing, by their number.
+    ('Pause with no code', [('down', '', '', {'key': 'Pause', 'keyCode': 19})], False),
+    ('Ctrl+Break with no code, as Chromium 150 sends it', [('down', '', 'ctrl', {'key': 'Pause', 'keyCode': 19})],
+     True),
+    ('Ctrl+Break by its number 3 alone', [('down', '', 'ctrl', {'key': 'Unidentified', 'keyCode': 3})], True),
+    ('F12 with no code', [('down', '', '', {'key': 'F12', 'keyCode': 123})], False),
+    ('Esc by its number alone', [('down', '', '', {'key': 'Unidentified', 'keyCode': 27})], True),
+    ('Ctrl+Up by its number alone', [('down', '', 'ctrl', {'key': '', 'keyCode': 38})], False),
+    ('Ctrl+Left by its number alone', [('down', '', 'ctrl', {'key': '', 'keyCode': 37})], True),
+    ('F1 by its number alone', [('down', '', '', {'key': 'Unidentified', 'keyCode': 112})], True),
+    ('q with no code', [('down', '', '', {'key': 'q', 'keyCode': 81})], True),
+    ('Ctrl+1 with no code', [('down', '', 'ctrl', {'key': '1', 'keyCode': 49})], False),
+    ('Ctrl+2 by its number alone', [('down', '', 'ctrl', {'key': 'Unidentified', 'keyCode': 50})], True),
+    ('Space with no code', [('down', '', '', {'key': ' ', 'keyCode': 32})], True),
+    ('Alt+keypad 6 5 with no codes, Alt held',
+     [('down', '', 'alt', {'key': 'Alt', 'location': 1}), ('down', '', 'alt numlock', {'key': '6', 'location': 3}),
+      ('down', '', 'alt numlock', {'key': '5', 'location': 3})], False),
+    ('... then Alt up', [('up', '', 'numlock', {'key': 'Alt', 'location': 1})], True),
+    ('Alt+6 5 on the top row with no codes', [('down', '', 'alt', {'key': 'Alt', 'location': 2}),
+                                              ('down', '', 'alt', {'key': '6'})], True),
+    ('a key with neither code, name nor number', [('down', '', '', {'key': 'Unidentified', 'keyCode': 0})], False),
 )
 
 DISPATCH_KEYS = '''
   const [events] = arguments;
-  for (const [type, code, modifiers] of events) {
+  for (const [type, code, modifiers, more] of events) {
     const held = new Set(modifiers.split(' '));
-    document.body.dispatchEvent(new KeyboardEvent('key' + type, {
+    document.body.dispatchEvent(new KeyboardEvent('key' + type, {...more,
       code, bubbles: true, cancelable: true, shiftKey: held.has('shift'), ctrlKey: held.has('ctrl'),
       altKey: held.has('alt'), metaKey: held.has('meta'), modifierAltGraph: held.has('altgr'),
       modifierNumLock: held.has('numlock'), modifierCapsLock: held.has('capslock')}));
@@ -983,28 +1043,26 @@ WORKER_MADE = '''
 
 
 def check_key_table(args, browser):
+    browser.in_effect()
     loaded = False
     for name, events, ends in KEY_CASES:
         if not loaded:
             browser.open('/site/?program=depthface')
             browser.wait_state({'running'})
             loaded = True
-        _, before = browser.status()
         browser.js(DISPATCH_KEYS, events)
         if ends:
-            browser.wait_state({'ended'}, seconds=3)
+            browser.wait_state({'ended'}, seconds=3, after=name)
             loaded = False
         else:
-            time.sleep(0.2)
-            state, after = browser.status()
-            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-                  f'where the effect should go on past frame {before}')
+            browser.goes_on(name)
         print(f'{name}: {"ends the effect" if ends else "leaves it running"}')
     # A made-up F11 is no user's gesture, so the browser refuses the switch
     # to fullscreen and says so; anything else on the console is a fault.
     logged = [m for m in browser.console() if 'requestFullscreen' not in m]
     check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
 
+    browser.forget_scripts()
     browser.in_effect(HOLD_START)
     browser.before_each_load(WORKER_MADE)
     for name, starting, running, ends in START_CASES:
@@ -1018,13 +1076,9 @@ def check_key_table(args, browser):
         browser.wait_state({'running', 'ended'})
         browser.js(DISPATCH_KEYS, running)
         if ends:
-            browser.wait_state({'ended'}, seconds=3)
+            browser.wait_state({'ended'}, seconds=3, after=name)
         else:
-            _, before = browser.status()
-            time.sleep(0.3)
-            state, after = browser.status()
-            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-                  f'where the effect should go on past frame {before}')
+            browser.goes_on(name)
         print(f'while the worker starts, {name}: {"ends the effect" if ends else "leaves it running"}')
     browser.forget_scripts()
 
