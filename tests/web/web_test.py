@@ -6,10 +6,15 @@
   frames PROGRAM   still frames spread over the cycle (and one past it) at
                    1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
                    the screenshot is the colour of facecap's pixel
-  aspect           16:9 and portrait windows, and 16:10 at two device pixels
-                   to a CSS pixel: the picture at 4:3, centred, the
-                   bars black; each pixel's block sharp but at its edges, where
-                   an output pixel shows the two pixels under it in their shares
+  aspect           16:9 and portrait windows, 16:10 at two device pixels
+                   to a CSS pixel, and phones at 3, 2.625 and 2: the picture
+                   at 4:3, centred, the bars black; each pixel's block sharp
+                   but at its edges, where an output pixel shows the two
+                   pixels under it in their shares
+  zoom             the same at a page zoom of 125, 150 and 175 %, the whole
+                   picture inside the window
+  ratio            a new device pixel ratio with no resize: the picture drawn
+                   again at the new resolution, as a fresh page draws it
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
@@ -33,14 +38,16 @@
                    Ctrl+Break, Alt with keypad digits and a click end it, and
                    the text screen shows the exit text's 11 lines
   key-table        key events with their modifiers, through the page's map
-                   of KeyboardEvent.code to the module's BIOS keyboard: each
+                   of KeyboardEvent.code (or, where it is empty, key or
+                   keyCode) to the module's BIOS keyboard: each
                    ends the effect where a PC's key test reports a keystroke;
                    so do keys that come while the effect's worker starts
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
-                   module, a missing effect script, an unknown program, a bad
-                   frame number, a picture too long for the module's sharp
-                   scale: one line on the page
+                   module, a missing, empty or cut-short script of the page or
+                   of the effect, an unknown program, a bad frame number, a
+                   picture too long for the module's sharp scale: one line on
+                   the page, naming what failed
   block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
@@ -54,6 +61,7 @@ import json
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import threading
@@ -94,7 +102,10 @@ def check(condition, message):
 class Browser:
     """Headless Chromium at an exact viewport, its console kept."""
 
-    def __init__(self, base, width, height):
+    def __init__(self, base, width, height, zoom=None):
+        """A browser with its viewport set to width x height, or, with ZOOM,
+        a window of the browser's own size at that page zoom (1.5: 150 %),
+        as a user's preference sets it, with no viewport set."""
         for path in (CHROMIUM, CHROMEDRIVER):
             check(os.path.exists(path), f'{path} is missing; scripts/setup.sh installs chromium and chromium-driver')
         options = webdriver.ChromeOptions()
@@ -105,11 +116,16 @@ class Browser:
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        if zoom:  # the default zoom level: zoom = 1.2 ** level
+            options.add_experimental_option(
+                'prefs', {'partition': {'default_zoom_level': {'x': math.log(zoom) / math.log(1.2)}}})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(60)
         self.base = base
         self.scripts = []
-        self.viewport(width, height)
+        self.zoomed = bool(zoom)  # a zoomed window's size: as each screenshot finds it
+        if not zoom:
+            self.viewport(width, height)
 
     def close(self):
         self.driver.quit()
@@ -193,6 +209,9 @@ class Browser:
         so the screen is taken again till every pixel sampled from the
         canvases is there, in its place. Where it never settles, the last
         screenshot is returned for the check to judge."""
+        if self.zoomed:  # the window's size in device pixels is the screenshot's, from the PNG's header
+            png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+            self.width, self.height = self.drawable = struct.unpack('>II', png[16:24])
         samples = self.canvas_samples()
         deadline = time.monotonic() + 20
         while True:
@@ -362,6 +381,9 @@ def check_frames(args, browser, program):
     browser.expect_clean_console()
 
 
+STILL_300 = '/site/?program=depthface&frame=300'
+
+
 def check_aspect(args, browser):
     browser.in_effect()
     frame = facecap_frame(args, 'depthface', 300)
@@ -370,68 +392,139 @@ def check_aspect(args, browser):
                                         (1440, 900, 2, False), (390, 844, 3, True), (393, 852, 3, True),
                                         (412, 915, 2.625, True), (360, 800, 2, True)):
         browser.viewport(width, height, ratio, phone)
-        width, height = browser.width, browser.height  # in device pixels from here on
-        browser.open('/site/?program=depthface&frame=300')
+        browser.open(STILL_300)
         browser.wait_state({'still'})
-        shot = browser.screenshot()
-        x0, y0, w, h = picture_rect(*browser.drawable)
-        name = os.path.join(args.work, f'aspect_{width}x{height}.png')
+        check_picture(args, browser, frame, browser.screenshot(), 'aspect')
+    browser.expect_clean_console()
 
-        def pixel(x, y):
-            return shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
 
-        def fail(problem):
-            write_png(name, shot, width, height)
-            raise Failure(f'{width} x {height}: {problem}; see {name}')
+def check_picture(args, browser, frame, shot, what):
+    """The screenshot SHOT holds FRAME at 4:3, centred in the window, the
+    rest black; each pixel's block sharp but at its edges, where an output
+    pixel shows the two pixels under it in their shares."""
+    width, height = browser.width, browser.height  # in device pixels
+    x0, y0, w, h = picture_rect(*browser.drawable)
+    name = os.path.join(args.work, f'{what}_{width}x{height}.png')
 
-        # The bars: everything outside the 4:3 area is black, up to the half
-        # device pixel past the window's edge that a screenshot may hold.
-        black, (inside_width, inside_height) = bytes(3), browser.drawable
-        for y in range(0, inside_height, 2):
-            for x in list(range(0, x0)) + list(range(x0 + w, inside_width)) if y0 <= y < y0 + h else \
-                    range(inside_width):
-                if pixel(x, y) != black:
-                    fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
-        # The picture: a pixel a whole device pixel or more inside its block
-        # has the block's colour (within rounding); only the pixels at a
-        # block's edges may blend.
-        sx, sy = w / WIDTH, h / HEIGHT
-        inside = wrong = 0
-        first = None
-        for y in range(y0, y0 + h):
-            fy = (y - y0 + 0.5) / sy
-            if fy % 1 * sy < 1 or (1 - fy % 1) * sy < 1:
+    def pixel(x, y):
+        return shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+    def fail(problem):
+        write_png(name, shot, width, height)
+        raise Failure(f'{width} x {height}: {problem}; see {name}')
+
+    # The bars: everything outside the 4:3 area is black, up to the half
+    # device pixel past the window's edge that a screenshot may hold.
+    black, (inside_width, inside_height) = bytes(3), browser.drawable
+    for y in range(0, inside_height, 2):
+        for x in list(range(0, x0)) + list(range(x0 + w, inside_width)) if y0 <= y < y0 + h else \
+                range(inside_width):
+            if pixel(x, y) != black:
+                fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
+    # The picture: a pixel a whole device pixel or more inside its block
+    # has the block's colour (within rounding); only the pixels at a
+    # block's edges may blend.
+    sx, sy = w / WIDTH, h / HEIGHT
+    inside = wrong = 0
+    first = None
+    for y in range(y0, y0 + h):
+        fy = (y - y0 + 0.5) / sy
+        if fy % 1 * sy < 1 or (1 - fy % 1) * sy < 1:
+            continue
+        for x in range(x0, x0 + w):
+            fx = (x - x0 + 0.5) / sx
+            if fx % 1 * sx < 1 or (1 - fx % 1) * sx < 1:
                 continue
-            for x in range(x0, x0 + w):
-                fx = (x - x0 + 0.5) / sx
-                if fx % 1 * sx < 1 or (1 - fx % 1) * sx < 1:
-                    continue
-                inside += 1
-                at = (int(fy) * WIDTH + int(fx)) * 3
-                if any(abs(a - b) > 1 for a, b in zip(pixel(x, y), frame[at:at + 3])):
-                    wrong += 1
-                    first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
-        if wrong:
-            fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
-        # And the blends at the edges mix the frame pixels under each output
-        # pixel in the shares they cover, so every row and column of the frame
-        # keeps its share of the picture: none comes out a pixel wider than
-        # another.
-        model = ShareFit(frame, w, h)
-        sampled = worst = 0
-        for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
-                    [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
-            error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
-            sampled += 1
-            if error > worst:
-                worst, first = error, (x0 + x, y0 + y)
-        # The page mixes twice (across, then down), each time in 256ths and
-        # dropping the fraction, so it may be up to 2 and a little under the
-        # exact shares: 2.5 leaves that, and no whole level more.
-        if worst > 2.5:
-            fail(f'pixel {first} is {worst:.2f} off the frame pixels under it in their shares')
-        print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
-              f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
+            inside += 1
+            at = (int(fy) * WIDTH + int(fx)) * 3
+            if any(abs(a - b) > 1 for a, b in zip(pixel(x, y), frame[at:at + 3])):
+                wrong += 1
+                first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
+    if wrong:
+        fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
+    # And the blends at the edges mix the frame pixels under each output
+    # pixel in the shares they cover, so every row and column of the frame
+    # keeps its share of the picture: none comes out a pixel wider than
+    # another.
+    model = ShareFit(frame, w, h)
+    sampled = worst = 0
+    for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
+                [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
+        error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
+        sampled += 1
+        if error > worst:
+            worst, first = error, (x0 + x, y0 + y)
+    # The page mixes twice (across, then down), each time in 256ths and
+    # dropping the fraction, so it may be up to 2 and a little under the
+    # exact shares: 2.5 leaves that, and no whole level more.
+    if worst > 2.5:
+        fail(f'pixel {first} is {worst:.2f} off the frame pixels under it in their shares')
+    print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
+          f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
+
+
+def check_zoom(args, browser):
+    # Windows a row apart at each zoom, so that at each the window's height
+    # in CSS pixels is a fraction for some of them.
+    frame = facecap_frame(args, 'depthface', 300)
+    for zoom in (1.25, 1.5, 1.75):
+        zoomed = Browser(browser.base, None, None, zoom=zoom)
+        try:
+            zoomed.in_effect()
+            for window_height in (800, 801, 802):
+                zoomed.driver.set_window_size(1280, window_height)
+                zoomed.open(STILL_300)
+                zoomed.wait_state({'still'})
+                ratio, css_height = zoomed.js('return [devicePixelRatio, document.documentElement.clientHeight]')
+                check(ratio == zoom, f'at a zoom of {zoom * 100:.0f} %, {ratio} device pixels to a CSS pixel')
+                shot = zoomed.screenshot()
+                print(f'zoom {zoom * 100:.0f} %, {zoomed.height} device rows ({css_height} CSS pixels):', end=' ')
+                check_picture(args, zoomed, frame, shot, f'zoom{zoom * 100:.0f}')
+            zoomed.expect_clean_console()
+        finally:
+            zoomed.close()
+
+
+def check_ratio(args, browser):
+    # The device pixel ratio changed with no resize (a window moved to
+    # another monitor): the picture is drawn again at the new resolution,
+    # for a still frame and for the running effect, as a fresh page draws it.
+    browser.in_effect(FAKE_CLOCK)
+    for path, state in ((STILL_300, 'still'), ('/site/?program=depthface', 'running')):
+        for before, after in ((1, 2), (2, 1.5)):
+            browser.viewport(640, 480, before)
+            browser.open(path)
+            browser.wait_state({state})
+            browser.effect('fakeTicks([1000])')
+            browser.viewport(640, 480, after)
+            # Chromium's emulation changes the ratio without evaluating the
+            # media queries again, as a move to another monitor does; asked
+            # to emulate another media type (screen, as it is, then none), it
+            # evaluates them.
+            for media in ('screen', ''):
+                browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': media})
+            wanted = picture_rect(*browser.drawable)[2]
+            deadline = time.monotonic() + 10
+            while (drawn := browser.effect('madeContexts[0].canvas.width')) != wanted and time.monotonic() < deadline:
+                time.sleep(0.02)
+            check(drawn == wanted, f'{path}: {before} to {after} device pixels to a CSS pixel, the picture is '
+                  f'still {drawn} device pixels wide, not {wanted}')
+            browser.js('document.getElementById("nav").hidden = true')
+            shot = browser.screenshot()
+            browser.open(STILL_300 if state == 'still' else path)
+            browser.wait_state({state})
+            browser.effect('fakeTicks([1000])')
+            browser.js('document.getElementById("nav").hidden = true')
+            fresh = browser.screenshot()
+            if shot != fresh:
+                name = os.path.join(args.work, f'ratio_{before}_{after}.png')
+                write_png(name, shot, browser.width, browser.height)
+                write_png(name[:-4] + '_fresh.png', fresh, browser.width, browser.height)
+                wrong = sum(shot[i:i + 3] != fresh[i:i + 3] for i in range(0, len(shot), 3))
+                raise Failure(f'{path}: from {before} to {after} device pixels to a CSS pixel, {wrong} pixels '
+                              f'differ from a fresh page\'s; see {name}')
+            print(f'{path}: from {before} to {after} device pixels to a CSS pixel, drawn again as a fresh page')
+    browser.forget_scripts()
     browser.expect_clean_console()
 
 
@@ -1103,7 +1196,12 @@ def check_failures(args, browser):
              'delete HTMLCanvasElement.prototype.transferControlToOffscreen;', 'cannot draw from a worker'),
             ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
-            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load'),
+            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load (NetworkError)'),
+            ('the effect\'s script empty', '/emptyeffect/', None, 'effect.js did not load (it is empty or incomplete)'),
+            ('the effect\'s script cut short', '/cuteffect/', None, 'effect.js did not load (SyntaxError)'),
+            ('the page\'s script missing', '/nopage/', None, 'page.js did not load'),
+            ('the page\'s script empty', '/emptypage/', None, 'page.js did not load'),
+            ('the page\'s script cut short', '/cutpage/', None, 'page.js did not load'),
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
             ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
@@ -1113,7 +1211,11 @@ def check_failures(args, browser):
         if script:
             browser.before_each_load(script)
         browser.open(path)
-        browser.wait_state({'failed'})
+        if 'page.js' in words:  # no script of the page ran: the page has loaded, and that is all
+            check(browser.js('return document.readyState') == 'complete' and browser.status()[0] == 'none',
+                  f'{case}: the page is {browser.js("return document.readyState")}, "{browser.status()[0]}"')
+        else:
+            browser.wait_state({'failed'}, after=case)
         browser.forget_scripts()
         shown = browser.js('''const line = document.getElementById("line");
           return [line.offsetParent !== null, line.textContent, line.getClientRects().length,
@@ -1175,23 +1277,35 @@ def serve_in_background(root):
     return server
 
 
+# Copies of the site with one file missing, empty or cut short (to its
+# first N bytes): the folder's name, the file and what was done to it.
+SITES_WITH_A_FAULT = {
+    'missing': ('mask13.wasm', 'missing'), 'broken': ('mask13.wasm', 5000),
+    'noeffect': ('effect.js', 'missing'), 'emptyeffect': ('effect.js', 'empty'), 'cuteffect': ('effect.js', 2000),
+    'nopage': ('page.js', 'missing'), 'emptypage': ('page.js', 'empty'), 'cutpage': ('page.js', 3000),
+}
+
+
 def prepare_root(args):
-    """The served folder: the site, the site without its module, with a
-    broken one and without the effect's script, and a blank page beside the
-    block-move probe."""
+    """The served folder: the site, copies of it with one file at fault, and
+    a blank page beside the block-move probe."""
     root = os.path.join(args.work, 'root')
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     os.symlink(os.path.abspath(args.site), os.path.join(root, 'site'))
     os.makedirs(os.path.join(root, 'probe'))
-    # Each a copy of the site but for one file (the broken module is written below).
-    for name, left_out in (('missing', 'mask13.wasm'), ('broken', 'mask13.wasm'), ('noeffect', 'effect.js')):
+    # Each a copy of the site but for one file: missing, empty or cut short.
+    for name, (changed, how) in SITES_WITH_A_FAULT.items():
         os.makedirs(os.path.join(root, name))
         for page in ('index.html', 'page.js', 'effect.js', 'mask13.wasm'):
-            if page != left_out:
-                shutil.copy(os.path.join(args.site, page), os.path.join(root, name))
-    with open(os.path.join(args.site, 'mask13.wasm'), 'rb') as module:
-        open(os.path.join(root, 'broken', 'mask13.wasm'), 'wb').write(module.read()[:5000])
+            with open(os.path.join(args.site, page), 'rb') as original:
+                content = original.read()
+            if page == changed:
+                if how == 'missing':
+                    continue
+                content = b'' if how == 'empty' else content[:how]
+            with open(os.path.join(root, name, page), 'wb') as copy:
+                copy.write(content)
     open(os.path.join(root, 'probe', 'index.html'), 'w').write('<!doctype html><title>probe</title>\n')
     shutil.copy(args.probe, os.path.join(root, 'probe', 'move_probe.wasm'))
     return root
@@ -1201,7 +1315,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
         parser.add_argument(option, required=True)
-    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'redraws', 'hidden', 'live', 'keys',
+    parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'keys',
                                           'key-table', 'console', 'failures', 'block-moves'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
