@@ -97,7 +97,9 @@ function findReach(compiled, program) {
 // area's corner: with its edges on whole CSS pixels, so only where those are
 // whole device pixels too; elsewhere all of the picture goes to the back,
 // unstretched. An area only moved needs no new drawing.
+let lastArea;
 function size(area) {
+  lastArea = area;
   const [, , areaWidth, areaHeight, ratio, question] = area;
   const onCssPixels = ratio % 1 === 0 && area.slice(0, 4).every(v => v % ratio === 0);
   if ([areaWidth, areaHeight, ratio, onCssPixels] + '' !== madeFor) redraw(areaWidth, areaHeight, ratio, onCssPixels);
@@ -215,9 +217,11 @@ function finish() {
 }
 
 // The page's messages: the start (the compiled module, the program, a still
-// frame's number or null, the back and the front and the area's size), a
-// new size, a keystroke or a click, and whether the page is in sight.
-function start({module: compiled, program, still, canvas, over, area}) {
+// frame's number or null, whether that frame waits for the page to start
+// the effect, the back and the front and the area's size), a new size, a
+// keystroke or a click, the start of a waiting effect, and whether the page
+// is in sight.
+function start({module: compiled, program, still, waiting, canvas, over, area}) {
   module = new WebAssembly.Instance(compiled, {}).exports;
   DOTS_PER_MS = module.dots_per_ms();
   DOTS_PER_FRAME = module.dots_per_frame();
@@ -232,7 +236,18 @@ function start({module: compiled, program, still, canvas, over, area}) {
   if (still !== null) {
     for (status.frames = 0; status.frames <= still % CYCLE; ++status.frames) module.frame();
     show();
-    status.state = 'still';
+    status.state = waiting ? 'waiting' : 'still';
+    // Frame 0 waits for the page to start the effect from it: then, with
+    // the reach, the picture is drawn again over the back and the front.
+    heard.run = () => {
+      if (status.state !== 'waiting') return;
+      reach = findReach(compiled, program);
+      madeFor = undefined;
+      status.state = 'running';
+      size(lastArea);
+      schedule();
+      report();
+    };
   } else {
     status.state = 'running';
     schedule();

@@ -57,7 +57,9 @@ const back = byId('screen'), front = byId('front'), line = byId('line'), links =
 
 // What the page is doing, for anyone who looks: the program, the frames run
 // and pictures drawn (as the effect's thread last said), the state (loading,
-// running, still, ended or failed).
+// waiting: frame 0 shown still till a key, a click or a tap starts the
+// effect, for a user who asked for less motion; running, still, ended or
+// failed).
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
 let module, effect, pressWaiting = false, linksTimer;
 const live = () => /^(loading|running)$/.test(status.state);
@@ -67,6 +69,7 @@ function fail(text) {
   status.state = 'failed';
   back.hidden = front.hidden = byId('dos').hidden = true;
   line.textContent = 'mask13: ' + text;
+  line.className = '';
   line.hidden = false;
   clearTimeout(linksTimer);
   links.classList.add('shown');
@@ -159,9 +162,14 @@ function finish(text) {
 }
 
 // A keystroke, a click or a tap: once the worker is made it goes to it,
-// which takes it after the start; before, it waits for the start.
+// which takes it after the start; before, it waits for the start. Where
+// the effect waits, it starts it instead.
 function press() {
-  if (effect && live()) effect.postMessage({press: 1});
+  if (status.state === 'waiting') {
+    status.state = 'running';  // till the worker says so itself: a second press ends it
+    line.hidden = true;
+    effect.postMessage({run: 1});
+  } else if (effect && live()) effect.postMessage({press: 1});
   else if (status.state === 'loading') pressWaiting = true;
 }
 
@@ -175,6 +183,7 @@ function toggleFullscreen() {
 // is: a keystroke ends the effect (from the start on, even one pressed while
 // it starts).
 function onKey(event, down) {
+  if (status.state === 'waiting' && down && !event.repeat) return press();
   const scan = SCAN_CODES.get(codeOf(event));
   if (!module || scan === undefined || !live()) return;
   const key = [scan & 255, scan >> 8, modifiers(event)];
@@ -215,6 +224,8 @@ async function main() {
   line.textContent = 'mask13: loading';
   const query = new URLSearchParams(location.search), wanted = query.get('program') || 'litface';
   const still = query.get('frame');
+  // Asked for less motion: frame 0, still, till a key, a click or a tap.
+  const waiting = still === null && matchMedia('(prefers-reduced-motion: reduce)').matches;
   if (still !== null && !/^\d{1,9}$/.test(still)) return fail(`frame=${still}: not a frame number`);
   if (typeof WebAssembly !== 'object') return fail('this browser has no WebAssembly, which the effect runs on');
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
@@ -243,8 +254,13 @@ async function main() {
   line.hidden = true;
   back.hidden = false;
   const backCanvas = back.transferControlToOffscreen(), frontCanvas = front.transferControlToOffscreen();
-  effect.postMessage({start: {module: compiled, program: index, still: still && Number(still), canvas: backCanvas,
-                              over: frontCanvas, area: area()}}, [backCanvas, frontCanvas]);
+  effect.postMessage({start: {module: compiled, program: index, still: waiting ? 0 : still && Number(still), waiting,
+                              canvas: backCanvas, over: frontCanvas, area: area()}}, [backCanvas, frontCanvas]);
+  if (waiting) {
+    line.textContent = 'mask13: a key, a click or a tap starts it';
+    line.className = 'waiting';
+    line.hidden = false;
+  }
   if (still === null) showLinks();
   effect.postMessage({visible: !document.hidden});
 }

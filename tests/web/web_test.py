@@ -42,6 +42,8 @@
                    keyCode) to the module's BIOS keyboard: each
                    ends the effect where a PC's key test reports a keystroke;
                    so do keys that come while the effect's worker starts
+  calm             with less motion asked for, frame 0 waits, still, with one
+                   line, till a key or a click starts the effect
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
                    module, a missing, empty or cut-short script of the page or
@@ -1176,6 +1178,44 @@ def check_key_table(args, browser):
     browser.forget_scripts()
 
 
+def check_calm(args, browser):
+    # With less motion asked for, frame 0 waits, still, with one line; a key
+    # (or a click) starts the effect, from the frame after, and a key then
+    # ends it. A link to a frame is as it always is.
+    browser.in_effect()
+    browser.viewport(1600, 1200)
+    browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                                   {'features': [{'name': 'prefers-reduced-motion', 'value': 'reduce'}]})
+    frame = facecap_frame(args, 'envface', 0)
+    for name, start in (('a key', lambda: browser.js(DISPATCH_KEYS, [('down', 'KeyA', '')])),
+                        ('a click', lambda: ActionChains(browser.driver).move_to_element(
+                            browser.driver.find_element(By.ID, 'screen')).click().perform())):
+        browser.open('/site/?program=envface')
+        browser.wait_state({'waiting'})
+        said = browser.js('return document.getElementById("line").offsetParent && '
+                          'document.getElementById("line").textContent')
+        check(said == 'mask13: a key, a click or a tap starts it', f'waiting, the page says {said!r}')
+        browser.js('document.getElementById("line").hidden = document.getElementById("nav").hidden = true')
+        shot = browser.screenshot()
+        check(shot == scaled(frame, 5, 6), 'waiting, the picture is not facecap\'s frame 0')
+        _, frames = browser.status()
+        check(browser.effect('mask13.status.frames') == frames == 1, f'waiting, {frames} frames run, not 1')
+        start()
+        browser.wait_state({'running'}, after=name)
+        browser.goes_on(f'started by {name}')
+        browser.js(DISPATCH_KEYS, [('down', 'KeyB', '')])
+        browser.wait_state({'ended'}, seconds=3, after=f'started by {name}, then a key')
+        print(f'less motion: frame 0 waits, still, till {name} starts the effect; a key then ends it')
+    browser.open('/site/?program=envface&frame=90')
+    browser.wait_state({'still'})
+    browser.js(DISPATCH_KEYS, [('down', 'KeyA', '')])
+    check(browser.status()[0] == 'still', 'less motion: a key started a linked still frame')
+    browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+    print('less motion: a link to a frame shows that frame, as it always does')
+    browser.forget_scripts()
+    browser.expect_clean_console()
+
+
 def check_console(args, browser):
     browser.console()
     browser.open('/site/?program=envface')
@@ -1315,7 +1355,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
         parser.add_argument(option, required=True)
-    parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'keys',
+    parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'calm', 'keys',
                                           'key-table', 'console', 'failures', 'block-moves'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
