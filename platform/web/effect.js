@@ -31,9 +31,10 @@ const report = more => postMessage({status, ...more});
 // it shows any pixelated image at a whole-number scale: the same picture
 // from k times fewer pixels. Columns stay one canvas pixel each: stretched
 // across, the canvas costs the browser's compositor more than it saves here.
-// A canvas is stretched only with its edges on whole CSS pixels: the browser
-// places a stretched canvas by CSS pixels, and a half pixel off shows the
-// first device row of each canvas row with the row above.
+// A canvas is stretched only with its edges on whole CSS pixels: laid out
+// by CSS pixels, a stretched canvas half a pixel off showed the first device
+// row of each canvas row with the row above. (The page now places each
+// canvas by a transform in device pixels; the rule is kept as measured.)
 // madeFor: the size the canvases were made for; backWidth x backHeight: the
 // back canvas; image and pixels: the picture at that size; scaledRows: each
 // frame row scaled across; columnMap, rowMap: the two axes' maps;
