@@ -46,7 +46,6 @@ MASK13_EXPORT("program_name") const char* ProgramName(int32_t i) {
 MASK13_EXPORT("start") int32_t Start(int32_t i) {
   if (i < 0 || i >= mask13::kProgramCount) __builtin_trap();
   mask13::pc::PowerOn();
-  keyboard = {};
   running = nullptr;
   if (!mask13::StartProgram(*mask13::kPrograms[i])) return 0;
   running = mask13::kPrograms[i];
@@ -60,6 +59,11 @@ MASK13_EXPORT("frame") int32_t Frame() {
   return mask13::platform::KeyWaiting();
 }
 
+// The BIOS keyboard is the page's: it answers for each key at once, so that
+// the page keeps or drops the key's meaning in the browser, and the page
+// hands each keystroke to the effect as press(). Nothing here goes into the
+// keyboard buffer.
+//
 // A key going down: its scan code (set 1), 1 in `extended` for an E0 key,
 // the modifiers held (bios_keyboard.h) and 1 for the keyboard's auto-repeat.
 // Returns what the BIOS made of it (KeyPress: 2 a keystroke that ends the
@@ -68,21 +72,19 @@ MASK13_EXPORT("frame") int32_t Frame() {
 // change nothing here.
 MASK13_EXPORT("key_down") int32_t KeyDown(int32_t scan, int32_t extended, int32_t modifiers, int32_t repeat) {
   mask13::pc::KeyInput input;
-  const mask13::pc::KeyPress press =
-      keyboard.Down({uint8_t(scan), extended != 0}, uint8_t(modifiers), repeat != 0, input);
-  if (input.keystrokes) mask13::pc::StoreKeystroke();
-  return int32_t(press);
+  return int32_t(keyboard.Down({uint8_t(scan), extended != 0}, uint8_t(modifiers), repeat != 0, input));
 }
 
-// A key going up, with the modifiers still held: Alt's, once no Alt is
-// held, stores a character typed by its code.
-MASK13_EXPORT("key_up") void KeyUp(int32_t scan, int32_t extended, int32_t modifiers) {
+// A key going up, with the modifiers still held: 2 (a keystroke) where it
+// was Alt's, once no Alt is held, and ended a character typed by its code;
+// otherwise 0.
+MASK13_EXPORT("key_up") int32_t KeyUp(int32_t scan, int32_t extended, int32_t modifiers) {
   mask13::pc::KeyInput input;
   keyboard.Up({uint8_t(scan), extended != 0}, uint8_t(modifiers), input);
-  if (input.keystrokes) mask13::pc::StoreKeystroke();
+  return int32_t(input.keystrokes ? mask13::pc::KeyPress::kKeystroke : mask13::pc::KeyPress::kIgnored);
 }
 
-// A click or a tap: a keystroke into the keyboard buffer.
+// A click or a tap, or a keystroke the page's keyboard found: a keystroke into the keyboard buffer.
 MASK13_EXPORT("press") void Press() { mask13::pc::StoreKeystroke(); }
 
 // The shut-down: text mode, the emptied buffer, the exit text into text().

@@ -1,47 +1,81 @@
 'use strict';
 // The page's thread: the keys, the layout, the text screen and the one line
 // of a failure. The effect runs and draws in a thread of its own (effect.js),
-// on a second copy of the module; this one reads the keys as the BIOS does,
-// so that a key's own meaning in the browser is kept or dropped at once.
+// on a second copy of the module. What a key means is decided here, by this
+// copy's BIOS keyboard, which answers at once, so that the key's own meaning
+// in the browser is kept or dropped as it comes; each keystroke it finds goes
+// to the effect as a press, as a click does.
+//
 // The PC keyboard's scan code for each KeyboardEvent.code: set 1 from 01h in
 // order ("-" none), then the E0 keys by code and scan code (256 + scan).
-// What the keys mean is the module's BIOS keyboard's.
-const SCANS = new Map([['NumpadEqual', 0x0d], ['Pause', 0x145]]);
+const SCAN_CODES = new Map([['NumpadEqual', 0x0d], ['Pause', 0x145]]);
 ('Escape Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal Backspace Tab KeyQ KeyW ' +
  'KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight Enter ControlLeft KeyA KeyS KeyD KeyF KeyG KeyH ' +
  'KeyJ KeyK KeyL Semicolon Quote Backquote ShiftLeft Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash ' +
  'ShiftRight NumpadMultiply AltLeft Space CapsLock F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 NumLock ScrollLock Numpad7 Numpad8 ' +
  'Numpad9 NumpadSubtract Numpad4 Numpad5 Numpad6 NumpadAdd Numpad1 Numpad2 Numpad3 Numpad0 NumpadDecimal - - ' +
- 'IntlBackslash F11 F12').split(' ').forEach((code, i) => SCANS.set(code, i + 1));
+ 'IntlBackslash F11 F12').split(' ').forEach((code, i) => SCAN_CODES.set(code, i + 1));
 ('NumpadEnter 1c ControlRight 1d NumpadDivide 35 PrintScreen 37 AltRight 38 Home 47 ArrowUp 48 PageUp 49 ' +
  'ArrowLeft 4b ArrowRight 4d End 4f ArrowDown 50 PageDown 51 Insert 52 Delete 53 MetaLeft 5b MetaRight 5c ' +
- 'ContextMenu 5d').replace(/(\w+) (\w+)/g, (_, code, scan) => SCANS.set(code, 256 + parseInt(scan, 16)));
+ 'ContextMenu 5d').replace(/(\w+) (\w+)/g, (_, code, scan) => SCAN_CODES.set(code, 256 + parseInt(scan, 16)));
+// Some browsers leave KeyboardEvent.code empty for some keys (Chromium 150
+// for Ctrl+Break, which it names 'Pause', number 19). Such a key is taken by
+// its name (KeyboardEvent.key) where that is a code's, a letter's, a digit's
+// or a modifier's, and otherwise by its number (keyCode): these, and the
+// letters, digits, keypad digits and F keys by their ranges. Ctrl+Break is
+// number 3 on some systems.
+const CODES_BY_NUMBER = {};
+('3 Pause 8 Backspace 9 Tab 13 Enter 19 Pause 27 Escape 32 Space 33 PageUp 34 PageDown 35 End 36 Home 37 ArrowLeft ' +
+ '38 ArrowUp 39 ArrowRight 40 ArrowDown 45 Insert 46 Delete').replace(/(\d+) (\w+)/g, (_, n, code) => {
+  CODES_BY_NUMBER[n] = code;
+});
+const KEY_LEFT = 1, KEY_RIGHT = 2, KEY_NUMPAD = 3;  // KeyboardEvent.location
+function codeOf(event) {
+  const {code, key, keyCode: number, location} = event;
+  if (code) return code;
+  if (SCAN_CODES.has(key)) return key;
+  if (key === ' ') return 'Space';
+  if (/^[a-z]$/i.test(key)) return 'Key' + key.toUpperCase();
+  if (/^\d$/.test(key)) return (location === KEY_NUMPAD ? 'Numpad' : 'Digit') + key;
+  if (/^(Shift|Control|Alt|Meta)$/.test(key)) return key + (location === KEY_RIGHT ? 'Right' : 'Left');
+  if (key === 'AltGraph') return 'AltRight';
+  if (number >= 65 && number <= 90) return 'Key' + String.fromCharCode(number);
+  if (number >= 48 && number <= 57) return 'Digit' + (number - 48);
+  if (number >= 96 && number <= 105) return 'Numpad' + (number - 96);
+  if (number >= 112 && number <= 123) return 'F' + (number - 111);
+  return CODES_BY_NUMBER[number];
+}
 // The shift state the BIOS keeps, as the module takes it: Shift 1, Ctrl 2,
 // Alt (or AltGr) 4, Num Lock 8, Caps Lock 16, a Windows key 32.
-const modifiers = e => e.shiftKey | e.ctrlKey << 1 | (e.altKey || e.getModifierState('AltGraph')) << 2 |
-  e.getModifierState('NumLock') << 3 | e.getModifierState('CapsLock') << 4 | e.metaKey << 5;
-const KEYSTROKE = 2, ALT_DIGIT = 3, FULLSCREEN = 4;  // what key_down returns
+const modifiers = event => event.shiftKey | event.ctrlKey << 1 |
+  (event.altKey || event.getModifierState('AltGraph')) << 2 | event.getModifierState('NumLock') << 3 |
+  event.getModifierState('CapsLock') << 4 | event.metaKey << 5;
+const KEYSTROKE = 2, ALT_DIGIT = 3, FULLSCREEN = 4;  // what key_down and key_up return
 
-const $ = id => document.getElementById(id);
-const canvas = $('screen'), front = $('front'), line = $('line'), nav = $('nav');
+const byId = id => document.getElementById(id);
+const back = byId('screen'), front = byId('front'), line = byId('line'), links = byId('nav');
 
 // What the page is doing, for anyone who looks: the program, the frames run
 // and pictures drawn (as the effect's thread last said), the state (loading,
-// running, still, ended or failed).
+// waiting: frame 0 shown still till a key, a click or a tap starts the
+// effect, for a user who asked for less motion; running, still, ended or
+// failed).
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
-let module, effect, pending = false, hintTimer, shape = [], asked = 0, spot = null;
+let module, effect, pressWaiting = false, linksTimer;
+const live = () => /^(loading|running)$/.test(status.state);
 
 function fail(text) {
   effect?.terminate();
   status.state = 'failed';
-  canvas.hidden = front.hidden = $('dos').hidden = true;
+  back.hidden = front.hidden = byId('dos').hidden = true;
   line.textContent = 'mask13: ' + text;
+  line.className = '';
   line.hidden = false;
-  clearTimeout(hintTimer);
-  nav.classList.add('shown');
+  clearTimeout(linksTimer);
+  links.classList.add('shown');
 }
-addEventListener('error', e => fail(e.message));
-addEventListener('unhandledrejection', e => fail(String(e.reason)));
+addEventListener('error', event => fail(event.message));
+addEventListener('unhandledrejection', event => fail(String(event.reason)));
 
 const cp437 = bytes => Array.from(bytes, c => String.fromCharCode(module.cp437(c))).join('');
 function cString(address) {
@@ -49,105 +83,154 @@ function cString(address) {
   return cp437(bytes.subarray(0, bytes.indexOf(0)));
 }
 
+// The window's size in device pixels: the root element's size in CSS pixels
+// (not innerWidth and innerHeight, which are rounded to whole CSS pixels:
+// at a zoom of 150 % that makes the window a device pixel taller than it
+// is) times the device pixel ratio, to the nearest device pixel, a half one
+// left out. It is asked again at each change of that ratio, which need not
+// come with a resize (a window moved to another monitor).
+let windowSize, sized;
+const firstSize = new Promise(resolve => sized = resolve);
+const sizes = new ResizeObserver(([{contentRect}]) => {
+  const ratio = devicePixelRatio || 1, device = length => Math.ceil(length * ratio - 0.5);
+  windowSize = [device(contentRect.width), device(contentRect.height)];
+  if (effect && status.state !== 'failed') effect.postMessage({size: area()});
+  sized();
+});
+function watchSize() {
+  sizes.observe(document.documentElement);
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    sizes.unobserve(document.documentElement);
+    watchSize();
+  }, {once: true});
+}
+
 // The picture at a VGA monitor's 4:3, centred, the rest black, in device
 // pixels: where it goes is the module's rule, the desktop window's, and the
-// effect's thread draws it at that size. The front, over the part of it
-// that changes, is where the effect last said (spot: x, y, w and h from the
-// picture's corner, and the picture's w and h it was for), in device
-// pixels; at a new size, till the effect answers, it is stretched with the
-// back, as both were drawn.
-function place(element, [x, y, w, h]) {
-  const r = shape[4];
-  Object.assign(element.style, {left: x / r + 'px', top: y / r + 'px', width: w / r + 'px', height: h / r + 'px'});
+// effect's thread draws it at that size. Each canvas is laid out one CSS
+// pixel for each of its device pixels and scaled down by the ratio, so that
+// its place and size on the screen are the device pixels asked for even
+// where they are no whole number of CSS pixels (a phone's 3 to one, a zoom
+// of 175 %), which the browser would round. The front, over the part of the
+// picture that changes, is where the effect last said (frontSpot: x, y, w
+// and h from the picture's corner, and the picture's w and h it was for);
+// at a new size, till the effect answers, it is stretched with the back, as
+// both were drawn.
+let picture = [], questions = 0, frontSpot = null;  // picture: x, y, w, h and the ratio
+function place(canvas, [x, y, width, height]) {
+  const ratio = picture[4];
+  canvas.style.cssText = `width:${width}px;height:${height}px;transform:translate(${x / ratio}px,${y / ratio}px) ` +
+    `scale(${1 / ratio})`;
 }
 function placeFront() {
-  if (spot) {
-    const [x, y, w, h] = shape, sx = w / spot[4], sy = h / spot[5];
-    place(front, [x + spot[0] * sx, y + spot[1] * sy, spot[2] * sx, spot[3] * sy]);
+  if (frontSpot) {
+    const [x, y, width, height] = picture, across = width / frontSpot[4], down = height / frontSpot[5];
+    place(front, [x + frontSpot[0] * across, y + frontSpot[1] * down, frontSpot[2] * across, frontSpot[3] * down]);
   }
-  front.hidden = !spot || canvas.hidden;
+  front.hidden = !frontSpot || back.hidden;
 }
+// The picture's place, and the number of this question of size to the effect.
 function area() {
-  const r = devicePixelRatio || 1, W = Math.round(innerWidth * r), H = Math.round(innerHeight * r);
-  shape = [...new Int32Array(module.memory.buffer, module.fit(W, H), 4), r];
-  place(canvas, shape);
+  picture = [...new Int32Array(module.memory.buffer, module.fit(...windowSize), 4), devicePixelRatio || 1];
+  place(back, picture);
   placeFront();
-  return [...shape, ++asked];
+  return [...picture, ++questions];
 }
-addEventListener('resize', () => status.state !== 'failed' && effect?.postMessage({size: area()}));
 addEventListener('visibilitychange', () => effect?.postMessage({visible: !document.hidden}));
 
-// What the effect's thread says: where it is, its exit text at the end, why
-// the program refused to start or the page cannot draw.
+// What the effect's thread says: that its script did not load, where it is,
+// its exit text at the end, why the program refused to start or the page
+// cannot draw.
 function heard({data}) {
   if ('failed' in data) return fail(data.failed);
   if (data.refused) return fail(cp437(data.refused));
-  if (data.front?.asked === asked) {  // the answer to the newest question, not to an older size's
-    spot = data.front.spot && [...data.front.spot, shape[2], shape[3]];
+  if (data.front?.asked === questions) {  // the answer to the newest question, not to an older size's
+    frontSpot = data.front.spot && [...data.front.spot, picture[2], picture[3]];
     placeFront();
   }
   Object.assign(status, data.status);
-  if (pending && status.state === 'running') effect.postMessage({press: (pending = false, 1)});
+  if (pressWaiting && status.state === 'running') effect.postMessage({press: (pressWaiting = false, 1)});
   if (data.text) finish(data.text);
 }
 
 // Shut-down: the picture goes, the exit text appears as the text screen showed it.
 function finish(text) {
-  canvas.hidden = front.hidden = true;
-  nav.classList.remove('shown');
-  $('text').textContent = cp437(text).replace(/\r\n/g, '\n');
-  $('dos').hidden = false;
+  back.hidden = front.hidden = true;
+  links.classList.remove('shown');
+  byId('text').textContent = cp437(text).replace(/\r\n/g, '\n');
+  byId('dos').hidden = false;
 }
 
-// Once the worker is made, a click goes to it, which takes it after the
-// start; before, it waits for the start.
+// A keystroke, a click or a tap: once the worker is made it goes to it,
+// which takes it after the start; before, it waits for the start. Where
+// the effect waits, it starts it instead.
 function press() {
-  if (effect && /^(loading|running)$/.test(status.state)) effect.postMessage({press: 1});
-  else if (status.state === 'loading') pending = true;
+  if (status.state === 'waiting') {
+    status.state = 'running';  // till the worker says so itself: a second press ends it
+    line.hidden = true;
+    effect.postMessage({run: 1});
+  } else if (effect && live()) effect.postMessage({press: 1});
+  else if (status.state === 'loading') pressWaiting = true;
 }
 
 function toggleFullscreen() {
-  const d = document, e = d.documentElement;
+  const d = document, root = d.documentElement;
   if (d.fullscreenElement) d.exitFullscreen().catch(() => {});
-  else if (e.requestFullscreen) e.requestFullscreen().catch(() => {});
+  else if (root.requestFullscreen) root.requestFullscreen().catch(() => {});
 }
 
-// Each key goes to the effect's BIOS keyboard, and to this one, which says
-// at once what the key is: a keystroke ends the effect. Both see the same
-// keys: the worker is made as soon as this module is, and takes each key
-// after the start, even one pressed while it starts.
-function key(e, down) {
-  const scan = SCANS.get(e.code);
-  if (!module || scan === undefined || !/^(loading|running)$/.test(status.state)) return;
-  const k = [scan & 255, scan >> 8, modifiers(e)];
-  effect?.postMessage({key: [down, ...k, e.repeat]});
-  if (!down) return module.key_up(...k);
-  const kind = module.key_down(...k, e.repeat);
-  if (kind === FULLSCREEN) toggleFullscreen();
-  if (kind === FULLSCREEN || kind === ALT_DIGIT || (kind === KEYSTROKE && !e.ctrlKey && !e.metaKey)) e.preventDefault();
+// Each key goes to this module's BIOS keyboard, which says at once what it
+// is: a keystroke ends the effect (from the start on, even one pressed while
+// it starts).
+function onKey(event, down) {
+  if (status.state === 'waiting' && down && !event.repeat) return press();
+  const scan = SCAN_CODES.get(codeOf(event));
+  if (!module || scan === undefined || !live()) return;
+  const key = [scan & 255, scan >> 8, modifiers(event)];
+  const meaning = down ? module.key_down(...key, event.repeat) : module.key_up(...key);
+  if (meaning === KEYSTROKE) press();
+  if (!down) return;
+  if (meaning === FULLSCREEN) toggleFullscreen();
+  if (meaning === FULLSCREEN || meaning === ALT_DIGIT || (meaning === KEYSTROKE && !event.ctrlKey && !event.metaKey))
+    event.preventDefault();
 }
-addEventListener('keydown', e => key(e, true));
-addEventListener('keyup', e => key(e, false));
+addEventListener('keydown', event => onKey(event, true));
+addEventListener('keyup', event => onKey(event, false));
 // A click or a tap ends the effect too, except on a link.
-addEventListener('pointerdown', e => {
-  if (!e.target.closest('a')) press();
+addEventListener('pointerdown', event => {
+  if (!event.target.closest('a')) press();
 });
 
 // The links to the three programs show while the pointer moves.
-function hint() {
-  nav.classList.add('shown');
-  clearTimeout(hintTimer);
-  hintTimer = setTimeout(() => nav.classList.remove('shown'), 2500);
+function showLinks() {
+  links.classList.add('shown');
+  clearTimeout(linksTimer);
+  linksTimer = setTimeout(() => links.classList.remove('shown'), 2500);
 }
-addEventListener('pointermove', () => status.state === 'running' && hint());
+addEventListener('pointermove', () => status.state === 'running' && showLinks());
+
+// The effect's thread, from a script that loads effect.js and says whether
+// it did: it does not when effect.js is missing or does not parse (the error's
+// name), or when it ran but set no handler for the page's messages (empty,
+// or cut short).
+const EFFECT_LOADER = 'let why;try{importScripts(%);why=onmessage?"":"it is empty or incomplete"}' +
+  'catch(e){why=e.name}why&&postMessage({failed:"effect.js did not load ("+why+")"})';
+function makeEffect() {
+  const loader = EFFECT_LOADER.replace('%', JSON.stringify(new URL('effect.js', location.href).href));
+  return new Worker(URL.createObjectURL(new Blob([loader], {type: 'text/javascript'})));
+}
 
 async function main() {
+  line.textContent = 'mask13: loading';
   const query = new URLSearchParams(location.search), wanted = query.get('program') || 'litface';
   const still = query.get('frame');
+  // Asked for less motion: frame 0, still, till a key, a click or a tap.
+  const waiting = still === null && matchMedia('(prefers-reduced-motion: reduce)').matches;
   if (still !== null && !/^\d{1,9}$/.test(still)) return fail(`frame=${still}: not a frame number`);
   if (typeof WebAssembly !== 'object') return fail('this browser has no WebAssembly, which the effect runs on');
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
-  if (!canvas.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
+  if (!back.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
+  watchSize();
   let compiled;
   try {
     const response = await fetch('mask13.wasm');
@@ -163,17 +246,22 @@ async function main() {
   if (index < 0) return fail(`program=${wanted}: no such program (${names.join(', ')})`);
   status.program = wanted;
   document.title = wanted + ' · mask13';
-  for (const link of nav.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
-  effect = new Worker('effect.js');
+  for (const link of links.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
+  await firstSize;
+  effect = makeEffect();
   effect.onmessage = heard;
-  effect.onerror = e => fail(e.message || 'effect.js did not load');
+  effect.onerror = event => fail(event.message || 'the effect stopped');
   line.hidden = true;
-  canvas.hidden = false;
-  const screen = canvas.transferControlToOffscreen(), over = front.transferControlToOffscreen();
-  effect.postMessage({start: {module: compiled, program: index, still: still && Number(still), canvas: screen, over,
-                              area: area()}}, [screen, over]);
-  if (still === null) hint();
+  back.hidden = false;
+  const backCanvas = back.transferControlToOffscreen(), frontCanvas = front.transferControlToOffscreen();
+  effect.postMessage({start: {module: compiled, program: index, still: waiting ? 0 : still && Number(still), waiting,
+                              canvas: backCanvas, over: frontCanvas, area: area()}}, [backCanvas, frontCanvas]);
+  if (waiting) {
+    line.textContent = 'mask13: a key, a click or a tap starts it';
+    line.className = 'waiting';
+    line.hidden = false;
+  }
+  if (still === null) showLinks();
   effect.postMessage({visible: !document.hidden});
 }
-line.textContent = 'mask13: loading';
 main();

@@ -6,13 +6,19 @@
 Prints the page's address and serves until interrupted. Where the default
 port is taken, it says so and serves on a free one instead; a port that was
 named is that port or none: where it cannot be used, one line says why.
+Every answer says Cache-Control: no-cache, so that a browser asks again each
+time and a rebuilt site is never shown from its cache; a file goes gzipped
+to a browser that accepts it.
 """
 import argparse
 import errno
 import functools
+import gzip
 import http
 import http.server
+import io
 import os
+import re
 import sys
 
 DEFAULT_PORT = 8013
@@ -25,10 +31,39 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
         # A path that no file can have (a NUL byte, from %00) is refused
         # before the file system sees it, which would raise instead of failing.
-        if '\0' in self.translate_path(self.path):
+        path = self.translate_path(self.path)
+        if '\0' in path:
             self.send_error(http.HTTPStatus.BAD_REQUEST, 'No file has this name')
             return None
-        return super().send_head()
+        if os.path.isdir(path) and self.path.split('?', 1)[0].endswith('/'):
+            path = os.path.join(path, 'index.html')
+        if not self.accepts_gzip() or not os.path.isfile(path):
+            return super().send_head()  # a folder's listing, a redirection, an error, or not gzipped
+        try:
+            with open(path, 'rb') as f:
+                body, modified = gzip.compress(f.read(), mtime=0), os.fstat(f.fileno()).st_mtime
+        except OSError:
+            return super().send_head()  # its own answer for a file it cannot read
+        self.send_response(http.HTTPStatus.OK)
+        self.send_header('Content-Type', self.guess_type(path))
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(body)))
+        self.send_header('Last-Modified', self.date_time_string(modified))
+        self.end_headers()
+        return io.BytesIO(body)
+
+    def accepts_gzip(self):
+        """Whether the request's Accept-Encoding takes gzip (named, or as *, without q=0)."""
+        for coding in self.headers.get('Accept-Encoding', '').split(','):
+            name, _, parameters = coding.partition(';')
+            if name.strip().lower() in ('gzip', 'x-gzip', '*'):
+                return not re.fullmatch(r'q=0(\.0{0,3})?', parameters.replace(' ', '').lower())
+        return False
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-cache')
+        self.send_header('Vary', 'Accept-Encoding')
+        super().end_headers()
 
     def log_message(self, *args):
         pass  # quiet: the address is all a user needs to see

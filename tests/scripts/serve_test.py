@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The page's server (platform/web/serve.py) on ports of its own on 127.0.0.1:
 bad paths answered quietly, ports it may not use refused with the reason,
-a missing site refused at start, and a listen queue with room for a page's
-requests at once."""
+a missing site refused at start, a listen queue with room for a page's
+requests at once, and files gzipped where the browser takes it, each answer
+marked never to be taken from a cache unasked."""
+import gzip
 import os
 import shutil
 import socket
@@ -126,6 +128,49 @@ class Server(unittest.TestCase):
                 c.close()
             server.server_close()
         self.assertEqual(queued, 100, f'only {queued} connections found room in the listen queue')
+
+    def test_files_go_gzipped_where_taken_and_never_from_a_cache(self):
+        # (path, Accept-Encoding, the status, whether gzipped, the file it is)
+        script = b'const x = 1;\n' * 200
+        with open(os.path.join(self.site, 'page.js'), 'wb') as f:
+            f.write(script)
+        cases = (
+            ('/page.js', 'gzip, deflate, br', 200, True, script),
+            ('/page.js', 'br;q=1.0, gzip;q=0.5', 200, True, script),
+            ('/page.js', '*', 200, True, script),
+            ('/page.js', 'gzip;q=0', 200, False, script),
+            ('/page.js', 'gzip; q=0.000', 200, False, script),
+            ('/page.js', None, 200, False, script),
+            ('/page.js', 'identity', 200, False, script),
+            ('/', 'gzip', 200, True, b'<p>page</p>'),
+            ('/?program=envface', 'gzip', 200, True, b'<p>page</p>'),
+            ('/missing.js', 'gzip', 404, False, None),
+        )
+        server = serve.make_server(self.site)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            for path, accepted, status, gzipped, content in cases:
+                with self.subTest(path=path, accepted=accepted):
+                    request = urllib.request.Request(f'http://127.0.0.1:{server.server_port}{path}')
+                    if accepted is not None:
+                        request.add_header('Accept-Encoding', accepted)
+                    try:
+                        with urllib.request.urlopen(request, timeout=10) as r:
+                            got, body, headers = r.status, r.read(), r.headers
+                    except urllib.error.HTTPError as e:
+                        got, body, headers = e.code, e.read(), e.headers
+                    self.assertEqual(got, status)
+                    self.assertEqual(headers['Cache-Control'], 'no-cache')
+                    self.assertEqual(headers['Content-Encoding'], 'gzip' if gzipped else None)
+                    self.assertEqual(int(headers['Content-Length']), len(body))
+                    if content is not None:
+                        self.assertEqual(gzip.decompress(body) if gzipped else body, content)
+                    if gzipped:
+                        self.assertLess(len(body), len(content) + 30)
+        finally:
+            server.shutdown()
+            server.server_close()
+
 
 if __name__ == '__main__':
     unittest.main()

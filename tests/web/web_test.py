@@ -6,10 +6,15 @@
   frames PROGRAM   still frames spread over the cycle (and one past it) at
                    1600 x 1200, 5 x 6 device pixels per pixel: every pixel of
                    the screenshot is the colour of facecap's pixel
-  aspect           16:9 and portrait windows, and 16:10 at two device pixels
-                   to a CSS pixel: the picture at 4:3, centred, the
-                   bars black; each pixel's block sharp but at its edges, where
-                   an output pixel shows the two pixels under it in their shares
+  aspect           16:9 and portrait windows, 16:10 at two device pixels
+                   to a CSS pixel, and phones at 3, 2.625 and 2: the picture
+                   at 4:3, centred, the bars black; each pixel's block sharp
+                   but at its edges, where an output pixel shows the two
+                   pixels under it in their shares
+  zoom             the same at a page zoom of 125, 150 and 175 %, the whole
+                   picture inside the window
+  ratio            a new device pixel ratio with no resize: the picture drawn
+                   again at the new resolution, as a fresh page draws it
   pacing           a fake clock drives the animation callbacks: at 30, 60 and
                    144 a second, and jittered, the frames run are the frames
                    due at 70.086 a second; after a stall, one runs
@@ -33,14 +38,18 @@
                    Ctrl+Break, Alt with keypad digits and a click end it, and
                    the text screen shows the exit text's 11 lines
   key-table        key events with their modifiers, through the page's map
-                   of KeyboardEvent.code to the module's BIOS keyboard: each
+                   of KeyboardEvent.code (or, where it is empty, key or
+                   keyCode) to the module's BIOS keyboard: each
                    ends the effect where a PC's key test reports a keystroke;
                    so do keys that come while the effect's worker starts
+  calm             with less motion asked for, frame 0 waits, still, with one
+                   line, till a key or a click starts the effect
   console          a normal run, from loading to the text screen, logs nothing
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
-                   module, a missing effect script, an unknown program, a bad
-                   frame number, a picture too long for the module's sharp
-                   scale: one line on the page
+                   module, a missing, empty or cut-short script of the page or
+                   of the effect, an unknown program, a bad frame number, a
+                   picture too long for the module's sharp scale: one line on
+                   the page, naming what failed
   block-moves      the module's PC's word moves, within a block and between
                    blocks, against the ascending word order they promise
 
@@ -54,6 +63,7 @@ import json
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import threading
@@ -94,7 +104,10 @@ def check(condition, message):
 class Browser:
     """Headless Chromium at an exact viewport, its console kept."""
 
-    def __init__(self, base, width, height):
+    def __init__(self, base, width, height, zoom=None):
+        """A browser with its viewport set to width x height, or, with ZOOM,
+        a window of the browser's own size at that page zoom (1.5: 150 %),
+        as a user's preference sets it, with no viewport set."""
         for path in (CHROMIUM, CHROMEDRIVER):
             check(os.path.exists(path), f'{path} is missing; scripts/setup.sh installs chromium and chromium-driver')
         options = webdriver.ChromeOptions()
@@ -105,20 +118,32 @@ class Browser:
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        if zoom:  # the default zoom level: zoom = 1.2 ** level
+            options.add_experimental_option(
+                'prefs', {'partition': {'default_zoom_level': {'x': math.log(zoom) / math.log(1.2)}}})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(60)
         self.base = base
         self.scripts = []
-        self.viewport(width, height)
+        self.zoomed = bool(zoom)  # a zoomed window's size: as each screenshot finds it
+        if not zoom:
+            self.viewport(width, height)
 
     def close(self):
         self.driver.quit()
 
-    def viewport(self, width, height, ratio=1):
-        """A viewport of width x height CSS pixels, ratio device pixels to each."""
+    def viewport(self, width, height, ratio=1, phone=False):
+        """A viewport of width x height CSS pixels, ratio device pixels to
+        each; a phone's (its viewport meta tag taken, touch events on) where
+        asked. Its device pixels are width x ratio by height x ratio, to the
+        nearest."""
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
-        self.width, self.height = width * ratio, height * ratio
+                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': phone})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone, 'maxTouchPoints': 5})
+        self.width, self.height = math.floor(width * ratio + 0.5), math.floor(height * ratio + 0.5)
+        # The device pixels wholly inside: where a length comes to half a
+        # device pixel more, the screenshot has that half pixel too.
+        self.drawable = math.ceil(width * ratio - 0.5), math.ceil(height * ratio - 0.5)
 
     def before_each_load(self, source):
         """Runs SOURCE in every page loaded from now on, before the page's own script."""
@@ -152,28 +177,88 @@ class Browser:
     def status(self):
         return self.js('return window.mask13 ? [mask13.state, mask13.frames] : ["none", 0]')
 
-    def wait_state(self, wanted, seconds=10):
+    def wait_state(self, wanted, seconds=10, after=None):
+        """Waits for the page to be in one of the states wanted; AFTER says
+        what was done to it, for the message where it is not."""
         deadline = time.monotonic() + seconds
         while True:
             state, frames = self.status()
             if state in wanted:
                 return frames
-            check(time.monotonic() < deadline, f'the page is "{state}" after {seconds} s, not {" or ".join(wanted)}: '
-                  f'{self.js("return document.getElementById(`line`).textContent")}')
+            if time.monotonic() > deadline:
+                shown = self.js('const line = document.getElementById("line"); '
+                                'return line && line.offsetParent !== null ? line.textContent : ""')
+                raise Failure(f'{after + ": " if after else ""}the page is "{state}" after {seconds} s, not '
+                              f'{" or ".join(wanted)}' + (f' (it says "{shown}")' if shown else ''))
             time.sleep(0.02)
 
+    def goes_on(self, after):
+        """Checks that the effect still runs once its thread has taken every
+        key and click the page handed it so far and run a frame since."""
+        state, _ = self.effect('''new Promise(done => {
+          const {status} = mask13, from = status.frames, look = () =>
+            status.state !== 'running' || status.frames > from ? done([status.state, status.frames]) :
+            requestAnimationFrame(look);
+          look();
+        })''')
+        check(state == 'running', f'{after}: the effect is "{state}" a frame on, where it should go on running')
+
     def screenshot(self):
-        """The viewport as width x height RGB24 bytes, two of the page's
-        animation frames on: the effect's worker draws on a canvas of its
-        own, which reaches the screen a frame or so after it says so."""
-        self.driver.execute_async_script(
-            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));')
-        png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
-        rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
-                             capture_output=True, check=True).stdout
-        check(len(rgb) == self.width * self.height * 3,
-              f'screenshot of {len(rgb)} bytes for a {self.width} x {self.height} viewport')
-        return rgb
+        """The viewport as width x height RGB24 bytes, once it shows what the
+        effect's canvases hold. The worker draws on canvases of its own,
+        which reach the screen some time after it says they are drawn (a
+        canvas of a new size only once the browser has told the page of it):
+        so the screen is taken again till every pixel sampled from the
+        canvases is there, in its place. Where it never settles, the last
+        screenshot is returned for the check to judge."""
+        if self.zoomed:  # the window's size in device pixels is the screenshot's, from the PNG's header
+            png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+            self.width, self.height = self.drawable = struct.unpack('>II', png[16:24])
+        samples = self.canvas_samples()
+        deadline = time.monotonic() + 20
+        while True:
+            png = base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])
+            rgb = subprocess.run(['convert', 'png:-', '-depth', '8', 'rgb:-'], input=png,
+                                 capture_output=True, check=True).stdout
+            check(len(rgb) == self.width * self.height * 3,
+                  f'screenshot of {len(rgb)} bytes for a {self.width} x {self.height} viewport')
+            wrong = [(x, y) for x, y, colour in samples
+                     if rgb[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3] != colour]
+            if not wrong:
+                return rgb
+            if time.monotonic() > deadline:
+                print(f'the screen did not settle on the canvases\' pixels: {len(wrong)} of {len(samples)} '
+                      f'samples differ, first at {wrong[:3]}')
+                return rgb
+            time.sleep(0.05)
+
+    def canvas_samples(self):
+        """Device pixels of the viewport and the colour each should have
+        once the screen shows the effect's canvases: (x, y, RGB bytes).
+        Each sample is a canvas pixel of the colour of the eight around it,
+        so that a canvas placed by the browser a device pixel off either way
+        still shows that colour there; the back's samples under the front,
+        and any under the links shown over the corner, are left out."""
+        shown = self.js('''
+          const d = devicePixelRatio, nav = document.getElementById('nav');
+          const rect = e => e && !e.hidden && e.offsetParent !== null &&
+            [...Object.values(e.getBoundingClientRect().toJSON()).slice(0, 4)].map(v => v * d);
+          return [rect(document.getElementById('screen')), rect(document.getElementById('front')),
+                  !nav.hidden && getComputedStyle(nav).opacity !== '0' && rect(nav)];''')
+        if not shown[0]:
+            return []
+        drawn = self.effect(CANVAS_SAMPLES)
+        samples = []
+        for n, (rect, canvas) in enumerate(zip(shown[:2], drawn)):
+            if not rect or not canvas:
+                continue
+            (x0, y0, w, h), (cw, ch, pixels) = rect, canvas
+            for cx, cy, colour in pixels:
+                x, y = int(x0 + (cx + 0.5) * w / cw), int(y0 + (cy + 0.5) * h / ch)
+                covered = [r for r in shown[n + 1:] if r and r[0] <= x < r[0] + r[2] and r[1] <= y < r[1] + r[3]]
+                if not covered and 0 <= x < self.width and 0 <= y < self.height:
+                    samples.append((x, y, bytes(colour)))
+        return samples
 
     def console(self):
         """What the page logged at warning or error level since the last look."""
@@ -182,6 +267,31 @@ class Browser:
     def expect_clean_console(self):
         logged = self.console()
         check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
+
+
+# In the effect's thread: for the back and the front (the first two canvas
+# contexts it made), the canvas's size and
+# up to 24 x 24 of its pixels, each one whose eight neighbours have its
+# colour: x, y and its red, green and blue.
+CANVAS_SAMPLES = '''
+madeContexts.slice(0, 2).map(c => {
+  const {width: w, height: h} = c.canvas, picked = [];
+  if (w < 3 || h < 3) return null;
+  // Read through a copy made to be read, which the browser does not warn of.
+  const copy = new OffscreenCanvas(w, h).getContext('2d', {willReadFrequently: true});
+  copy.imageSmoothingEnabled = false;
+  copy.drawImage(c.canvas, 0, 0);
+  const data = new Uint32Array(copy.getImageData(0, 0, w, h).data.buffer);
+  for (let i = 1; i < 25; ++i)
+    for (let j = 1; j < 25; ++j) {
+      const x = Math.max(1, Math.min(w - 2, Math.floor(i * w / 25))), y = Math.max(1, Math.min(h - 2, Math.floor(j * h / 25)));
+      const at = y * w + x;
+      if ([-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1].every(o => data[at + o] === data[at]))
+        picked.push([x, y, [data[at] & 255, data[at] >> 8 & 255, data[at] >> 16 & 255]]);
+    }
+  return [w, h, picked];
+})
+'''
 
 
 # --- pictures --------------------------------------------------------------------
@@ -249,6 +359,7 @@ def picture_rect(width, height):
 # --- checks ------------------------------------------------------------------------
 
 def check_frames(args, browser, program):
+    browser.in_effect()  # the screenshots ask the effect's thread what it drew
     browser.viewport(1600, 1200)
     for k in (0, 1, 90, 179, 271, 359, 1000):
         browser.open(f'/site/?program={program}&frame={k}')
@@ -272,67 +383,150 @@ def check_frames(args, browser, program):
     browser.expect_clean_console()
 
 
+STILL_300 = '/site/?program=depthface&frame=300'
+
+
 def check_aspect(args, browser):
+    browser.in_effect()
     frame = facecap_frame(args, 'depthface', 300)
-    for width, height, ratio in ((1280, 720, 1), (1920, 1080, 1), (900, 1200, 1), (1440, 900, 2)):
-        browser.viewport(width, height, ratio)
-        width, height = browser.width, browser.height  # in device pixels from here on
-        browser.open('/site/?program=depthface&frame=300')
+    # Windows, then phones, where the picture's place is no whole number of CSS pixels.
+    for width, height, ratio, phone in ((1280, 720, 1, False), (1920, 1080, 1, False), (900, 1200, 1, False),
+                                        (1440, 900, 2, False), (390, 844, 3, True), (393, 852, 3, True),
+                                        (412, 915, 2.625, True), (360, 800, 2, True)):
+        browser.viewport(width, height, ratio, phone)
+        browser.open(STILL_300)
         browser.wait_state({'still'})
-        shot = browser.screenshot()
-        x0, y0, w, h = picture_rect(width, height)
-        name = os.path.join(args.work, f'aspect_{width}x{height}.png')
+        check_picture(args, browser, frame, browser.screenshot(), 'aspect')
+    browser.expect_clean_console()
 
-        def pixel(x, y):
-            return shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
 
-        def fail(problem):
-            write_png(name, shot, width, height)
-            raise Failure(f'{width} x {height}: {problem}; see {name}')
+def check_picture(args, browser, frame, shot, what):
+    """The screenshot SHOT holds FRAME at 4:3, centred in the window, the
+    rest black; each pixel's block sharp but at its edges, where an output
+    pixel shows the two pixels under it in their shares."""
+    width, height = browser.width, browser.height  # in device pixels
+    x0, y0, w, h = picture_rect(*browser.drawable)
+    name = os.path.join(args.work, f'{what}_{width}x{height}.png')
 
-        # The bars: everything outside the 4:3 area is black.
-        black = bytes(3)
-        for y in range(0, height, 2):
-            for x in list(range(0, x0)) + list(range(x0 + w, width)) if y0 <= y < y0 + h else range(width):
-                if pixel(x, y) != black:
-                    fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
-        # The picture: a pixel a whole device pixel or more inside its block
-        # has the block's colour (within rounding); only the pixels at a
-        # block's edges may blend.
-        sx, sy = w / WIDTH, h / HEIGHT
-        inside = wrong = 0
-        first = None
-        for y in range(y0, y0 + h):
-            fy = (y - y0 + 0.5) / sy
-            if fy % 1 * sy < 1 or (1 - fy % 1) * sy < 1:
+    def pixel(x, y):
+        return shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+    def fail(problem):
+        write_png(name, shot, width, height)
+        raise Failure(f'{width} x {height}: {problem}; see {name}')
+
+    # The bars: everything outside the 4:3 area is black, up to the half
+    # device pixel past the window's edge that a screenshot may hold.
+    black, (inside_width, inside_height) = bytes(3), browser.drawable
+    for y in range(0, inside_height, 2):
+        for x in list(range(0, x0)) + list(range(x0 + w, inside_width)) if y0 <= y < y0 + h else \
+                range(inside_width):
+            if pixel(x, y) != black:
+                fail(f'pixel ({x}, {y}) outside the picture at ({x0}, {y0}) {w} x {h} is #{pixel(x, y).hex()}')
+    # The picture: a pixel a whole device pixel or more inside its block
+    # has the block's colour (within rounding); only the pixels at a
+    # block's edges may blend.
+    sx, sy = w / WIDTH, h / HEIGHT
+    inside = wrong = 0
+    first = None
+    for y in range(y0, y0 + h):
+        fy = (y - y0 + 0.5) / sy
+        if fy % 1 * sy < 1 or (1 - fy % 1) * sy < 1:
+            continue
+        for x in range(x0, x0 + w):
+            fx = (x - x0 + 0.5) / sx
+            if fx % 1 * sx < 1 or (1 - fx % 1) * sx < 1:
                 continue
-            for x in range(x0, x0 + w):
-                fx = (x - x0 + 0.5) / sx
-                if fx % 1 * sx < 1 or (1 - fx % 1) * sx < 1:
-                    continue
-                inside += 1
-                at = (int(fy) * WIDTH + int(fx)) * 3
-                if any(abs(a - b) > 1 for a, b in zip(pixel(x, y), frame[at:at + 3])):
-                    wrong += 1
-                    first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
-        if wrong:
-            fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
-        # And the blends at the edges mix the frame pixels under each output
-        # pixel in the shares they cover, so every row and column of the frame
-        # keeps its share of the picture: none comes out a pixel wider than
-        # another.
-        model = ShareFit(frame, w, h)
-        sampled = worst = 0
-        for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
-                    [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
-            error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
-            sampled += 1
-            if error > worst:
-                worst, first = error, (x0 + x, y0 + y)
-        if worst > 2:
-            fail(f'pixel {first} is {worst:.1f} off the frame pixels under it in their shares')
-        print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
-              f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
+            inside += 1
+            at = (int(fy) * WIDTH + int(fx)) * 3
+            if any(abs(a - b) > 1 for a, b in zip(pixel(x, y), frame[at:at + 3])):
+                wrong += 1
+                first = first or (x, y, int(fx), int(fy), pixel(x, y).hex(), frame[at:at + 3].hex())
+    if wrong:
+        fail(f'{wrong} of {inside} pixels inside their blocks are not the block\'s colour; first {first}')
+    # And the blends at the edges mix the frame pixels under each output
+    # pixel in the shares they cover, so every row and column of the frame
+    # keeps its share of the picture: none comes out a pixel wider than
+    # another.
+    model = ShareFit(frame, w, h)
+    sampled = worst = 0
+    for x, y in [(x, y) for y in range(h) for x in range(y % 13, w, 13)] + \
+                [(x, y) for x in range(w) for y in range(x % 13, h, 13)]:
+        error = max(abs(a - b) for a, b in zip(model.at(x, y), pixel(x0 + x, y0 + y)))
+        sampled += 1
+        if error > worst:
+            worst, first = error, (x0 + x, y0 + y)
+    # The page mixes twice (across, then down), each time in 256ths and
+    # dropping the fraction, so it may be up to 2 and a little under the
+    # exact shares: 2.5 leaves that, and no whole level more.
+    if worst > 2.5:
+        fail(f'pixel {first} is {worst:.2f} off the frame pixels under it in their shares')
+    print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
+          f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
+
+
+def check_zoom(args, browser):
+    # Windows a row apart at each zoom, so that at each the window's height
+    # in CSS pixels is a fraction for some of them.
+    frame = facecap_frame(args, 'depthface', 300)
+    for zoom in (1.25, 1.5, 1.75):
+        zoomed = Browser(browser.base, None, None, zoom=zoom)
+        try:
+            zoomed.in_effect()
+            for window_height in (800, 801, 802):
+                zoomed.driver.set_window_size(1280, window_height)
+                zoomed.open(STILL_300)
+                zoomed.wait_state({'still'})
+                ratio, css_height = zoomed.js('return [devicePixelRatio, document.documentElement.clientHeight]')
+                check(ratio == zoom, f'at a zoom of {zoom * 100:.0f} %, {ratio} device pixels to a CSS pixel')
+                shot = zoomed.screenshot()
+                print(f'zoom {zoom * 100:.0f} %, {zoomed.height} device rows ({css_height} CSS pixels):', end=' ')
+                check_picture(args, zoomed, frame, shot, f'zoom{zoom * 100:.0f}')
+            zoomed.expect_clean_console()
+        finally:
+            zoomed.close()
+
+
+def check_ratio(args, browser):
+    # The device pixel ratio changed with no resize (a window moved to
+    # another monitor): the picture is drawn again at the new resolution,
+    # for a still frame and for the running effect, as a fresh page draws it.
+    browser.in_effect(FAKE_CLOCK)
+    for path, state in ((STILL_300, 'still'), ('/site/?program=depthface', 'running')):
+        for before, after in ((1, 2), (2, 1.5)):
+            browser.viewport(640, 480, before)
+            browser.open(path)
+            browser.wait_state({state})
+            browser.effect('fakeTicks([1000])')
+            browser.viewport(640, 480, after)
+            # Chromium's emulation changes the ratio without evaluating the
+            # media queries again, as a move to another monitor does; asked
+            # to emulate another media type (screen, as it is, then none), it
+            # evaluates them.
+            for media in ('screen', ''):
+                browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': media})
+            wanted = picture_rect(*browser.drawable)[2]
+            deadline = time.monotonic() + 10
+            while (drawn := browser.effect('madeContexts[0].canvas.width')) != wanted and time.monotonic() < deadline:
+                time.sleep(0.02)
+            check(drawn == wanted, f'{path}: {before} to {after} device pixels to a CSS pixel, the picture is '
+                  f'still {drawn} device pixels wide, not {wanted}')
+            browser.js('document.getElementById("nav").hidden = true')
+            shot = browser.screenshot()
+            browser.open(STILL_300 if state == 'still' else path)
+            browser.wait_state({state})
+            browser.effect('fakeTicks([1000])')
+            browser.js('document.getElementById("nav").hidden = true')
+            fresh = browser.screenshot()
+            if shot != fresh:
+                name = os.path.join(args.work, f'ratio_{before}_{after}.png')
+                write_png(name, shot, browser.width, browser.height)
+                write_png(name[:-4] + '_fresh.png', fresh, browser.width, browser.height)
+                wrong = sum(shot[i:i + 3] != fresh[i:i + 3] for i in range(0, len(shot), 3))
+                raise Failure(f'{path}: from {before} to {after} device pixels to a CSS pixel, {wrong} pixels '
+                              f'differ from a fresh page\'s; see {name}')
+            print(f'{path}: from {before} to {after} device pixels to a CSS pixel, drawn again as a fresh page')
+    browser.forget_scripts()
     browser.expect_clean_console()
 
 
@@ -359,6 +553,16 @@ EFFECT_HOOK = '''
 })();
 '''
 EFFECT_SERVICE = '''
+// The canvas contexts the effect makes, in order.
+const madeContexts = [];
+(() => {
+  const get = OffscreenCanvas.prototype.getContext;
+  OffscreenCanvas.prototype.getContext = function () {
+    const made = get.apply(this, arguments);
+    madeContexts.push(made);
+    return made;
+  };
+})();
 addEventListener('message', async e => {
   if (!e.data?.test) return;
   e.stopImmediatePropagation();
@@ -392,7 +596,7 @@ const fakeTicks = times => times.map(t => {
   const callbacks = [...fakeQueue.values()];
   fakeQueue = new Map();
   for (const callback of callbacks) callback(t);
-  return status.frames;
+  return mask13.status.frames;
 });
 // Each time the page says whether it is in sight, before the effect hears of
 // it: what it says, the callbacks waiting, those asked for while hidden.
@@ -592,7 +796,7 @@ def check_redraws(args, browser):
     # (100 of 320: the last output column shows column 318): a change in
     # column 319 alone is no output pixel, one in 318 to 319 the last, one in
     # 0 to 3 the first (which shows column 1; the second shows 4).
-    spans = browser.effect('const m = axis(320, 100, false); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
+    spans = browser.effect('const m = mask13.axis(320, 100, false); [m.span(319, 320), m.span(318, 320), m.span(0, 4)]')
     check(spans == [[100, 100], [99, 100], [0, 1]],
           f'100 output columns: frame columns 319, 318 to 319 and 0 to 3 span output columns {spans}')
     # A new size while it runs: the picture is drawn whole at once, and the
@@ -707,7 +911,7 @@ def timer_callbacks(rate):
 
 
 def measured_rate(browser, seconds):
-    sample = '[status.frames, performance.now()]'
+    sample = '[mask13.status.frames, performance.now()]'
     f0, t0 = browser.effect(sample)
     time.sleep(seconds)
     f1, t1 = browser.effect(sample)
@@ -733,9 +937,9 @@ def check_live(args, browser):
     browser.wait_state({'running'})
     time.sleep(0.3)
     ran = browser.effect('''new Promise(done => {
-      const before = status.frames;
+      const before = mask13.status.frames;
       for (const end = performance.now() + 600; performance.now() < end;) {}
-      requestAnimationFrame(() => requestAnimationFrame(() => done(status.frames - before)));
+      requestAnimationFrame(() => requestAnimationFrame(() => done(mask13.status.frames - before)));
     })''')
     browser.forget_scripts()
     print(f'live, after 600 ms with the effect\'s thread busy: {ran} frames run')
@@ -754,18 +958,14 @@ def text_screen(browser):
 
 
 def check_keys(args, browser):
+    browser.in_effect()
     lines = exit_text_lines(args)
     check(len(lines) == 11, f'the exit text has {len(lines)} lines')
 
     def actions():
         return ActionChains(browser.driver)
 
-    def still_running(name):
-        _, before = browser.status()
-        time.sleep(0.3)
-        state, after = browser.status()
-        check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-              f'where the effect should go on past frame {before}')
+    still_running = browser.goes_on
 
     browser.open('/site/?program=litface')
     browser.wait_state({'running'})
@@ -806,7 +1006,7 @@ def check_keys(args, browser):
             browser.wait_state({'running'})
         time.sleep(0.1)
         end()
-        browser.wait_state({'ended'}, seconds=3)
+        browser.wait_state({'ended'}, seconds=3, after=name)
         shown = text_screen(browser)
         check(shown[:11] == lines, f'{name}: the text screen shows\n' + '\n'.join(shown) +
               '\nwhere the exit text is\n' + '\n'.join(lines))
@@ -822,8 +1022,8 @@ def check_keys(args, browser):
 # Key events as the browser gives them to the page, through the page's map of
 # KeyboardEvent.code to the module's BIOS keyboard: (what, events, whether
 # the effect ends). An event is (type, code, modifiers), the modifiers from
-# "shift ctrl alt altgr meta numlock capslock". The cases of one page load
-# run one after another until one ends it.
+# "shift ctrl alt altgr meta numlock capslock", and any more of its fields.
+# The cases of one page load run one after another until one ends it.
 KEY_CASES = (
     ('a', [('down', 'KeyA', '')], True),
     ('Shift+a with Caps Lock', [('down', 'KeyA', 'shift capslock')], True),
@@ -876,13 +1076,35 @@ KEY_CASES = (
      [('down', 'Pause', ''), ('down', 'PrintScreen', ''), ('down', 'ContextMenu', ''), ('down', 'F13', '')], False),
     ('Ctrl+Break', [('down', 'Pause', 'ctrl')], True),
     ('Space', [('down', 'Space', '')], True),
+    # Keys whose code the browser leaves empty, taken by their name
+    # (KeyboardEvent.key) or, where that says nothing, by their number.
+    ('Pause with no code', [('down', '', '', {'key': 'Pause', 'keyCode': 19})], False),
+    ('Ctrl+Break with no code, as Chromium 150 sends it', [('down', '', 'ctrl', {'key': 'Pause', 'keyCode': 19})],
+     True),
+    ('Ctrl+Break by its number 3 alone', [('down', '', 'ctrl', {'key': 'Unidentified', 'keyCode': 3})], True),
+    ('F12 with no code', [('down', '', '', {'key': 'F12', 'keyCode': 123})], False),
+    ('Esc by its number alone', [('down', '', '', {'key': 'Unidentified', 'keyCode': 27})], True),
+    ('Ctrl+Up by its number alone', [('down', '', 'ctrl', {'key': '', 'keyCode': 38})], False),
+    ('Ctrl+Left by its number alone', [('down', '', 'ctrl', {'key': '', 'keyCode': 37})], True),
+    ('F1 by its number alone', [('down', '', '', {'key': 'Unidentified', 'keyCode': 112})], True),
+    ('q with no code', [('down', '', '', {'key': 'q', 'keyCode': 81})], True),
+    ('Ctrl+1 with no code', [('down', '', 'ctrl', {'key': '1', 'keyCode': 49})], False),
+    ('Ctrl+2 by its number alone', [('down', '', 'ctrl', {'key': 'Unidentified', 'keyCode': 50})], True),
+    ('Space with no code', [('down', '', '', {'key': ' ', 'keyCode': 32})], True),
+    ('Alt+keypad 6 5 with no codes, Alt held',
+     [('down', '', 'alt', {'key': 'Alt', 'location': 1}), ('down', '', 'alt numlock', {'key': '6', 'location': 3}),
+      ('down', '', 'alt numlock', {'key': '5', 'location': 3})], False),
+    ('... then Alt up', [('up', '', 'numlock', {'key': 'Alt', 'location': 1})], True),
+    ('Alt+6 5 on the top row with no codes', [('down', '', 'alt', {'key': 'Alt', 'location': 2}),
+                                              ('down', '', 'alt', {'key': '6'})], True),
+    ('a key with neither code, name nor number', [('down', '', '', {'key': 'Unidentified', 'keyCode': 0})], False),
 )
 
 DISPATCH_KEYS = '''
   const [events] = arguments;
-  for (const [type, code, modifiers] of events) {
+  for (const [type, code, modifiers, more] of events) {
     const held = new Set(modifiers.split(' '));
-    document.body.dispatchEvent(new KeyboardEvent('key' + type, {
+    document.body.dispatchEvent(new KeyboardEvent('key' + type, {...more,
       code, bubbles: true, cancelable: true, shiftKey: held.has('shift'), ctrlKey: held.has('ctrl'),
       altKey: held.has('alt'), metaKey: held.has('meta'), modifierAltGraph: held.has('altgr'),
       modifierNumLock: held.has('numlock'), modifierCapsLock: held.has('capslock')}));
@@ -916,28 +1138,26 @@ WORKER_MADE = '''
 
 
 def check_key_table(args, browser):
+    browser.in_effect()
     loaded = False
     for name, events, ends in KEY_CASES:
         if not loaded:
             browser.open('/site/?program=depthface')
             browser.wait_state({'running'})
             loaded = True
-        _, before = browser.status()
         browser.js(DISPATCH_KEYS, events)
         if ends:
-            browser.wait_state({'ended'}, seconds=3)
+            browser.wait_state({'ended'}, seconds=3, after=name)
             loaded = False
         else:
-            time.sleep(0.2)
-            state, after = browser.status()
-            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-                  f'where the effect should go on past frame {before}')
+            browser.goes_on(name)
         print(f'{name}: {"ends the effect" if ends else "leaves it running"}')
     # A made-up F11 is no user's gesture, so the browser refuses the switch
     # to fullscreen and says so; anything else on the console is a fault.
     logged = [m for m in browser.console() if 'requestFullscreen' not in m]
     check(not logged, 'the console has:\n  ' + '\n  '.join(logged))
 
+    browser.forget_scripts()
     browser.in_effect(HOLD_START)
     browser.before_each_load(WORKER_MADE)
     for name, starting, running, ends in START_CASES:
@@ -951,15 +1171,49 @@ def check_key_table(args, browser):
         browser.wait_state({'running', 'ended'})
         browser.js(DISPATCH_KEYS, running)
         if ends:
-            browser.wait_state({'ended'}, seconds=3)
+            browser.wait_state({'ended'}, seconds=3, after=name)
         else:
-            _, before = browser.status()
-            time.sleep(0.3)
-            state, after = browser.status()
-            check(state == 'running' and after > before, f'{name}: the page is {state} at frame {after}, '
-                  f'where the effect should go on past frame {before}')
+            browser.goes_on(name)
         print(f'while the worker starts, {name}: {"ends the effect" if ends else "leaves it running"}')
     browser.forget_scripts()
+
+
+def check_calm(args, browser):
+    # With less motion asked for, frame 0 waits, still, with one line; a key
+    # (or a click) starts the effect, from the frame after, and a key then
+    # ends it. A link to a frame is as it always is.
+    browser.in_effect()
+    browser.viewport(1600, 1200)
+    browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                                   {'features': [{'name': 'prefers-reduced-motion', 'value': 'reduce'}]})
+    frame = facecap_frame(args, 'envface', 0)
+    for name, start in (('a key', lambda: browser.js(DISPATCH_KEYS, [('down', 'KeyA', '')])),
+                        ('a click', lambda: ActionChains(browser.driver).move_to_element(
+                            browser.driver.find_element(By.ID, 'screen')).click().perform())):
+        browser.open('/site/?program=envface')
+        browser.wait_state({'waiting'})
+        said = browser.js('return document.getElementById("line").offsetParent && '
+                          'document.getElementById("line").textContent')
+        check(said == 'mask13: a key, a click or a tap starts it', f'waiting, the page says {said!r}')
+        browser.js('document.getElementById("line").hidden = document.getElementById("nav").hidden = true')
+        shot = browser.screenshot()
+        check(shot == scaled(frame, 5, 6), 'waiting, the picture is not facecap\'s frame 0')
+        _, frames = browser.status()
+        check(browser.effect('mask13.status.frames') == frames == 1, f'waiting, {frames} frames run, not 1')
+        start()
+        browser.wait_state({'running'}, after=name)
+        browser.goes_on(f'started by {name}')
+        browser.js(DISPATCH_KEYS, [('down', 'KeyB', '')])
+        browser.wait_state({'ended'}, seconds=3, after=f'started by {name}, then a key')
+        print(f'less motion: frame 0 waits, still, till {name} starts the effect; a key then ends it')
+    browser.open('/site/?program=envface&frame=90')
+    browser.wait_state({'still'})
+    browser.js(DISPATCH_KEYS, [('down', 'KeyA', '')])
+    check(browser.status()[0] == 'still', 'less motion: a key started a linked still frame')
+    browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+    print('less motion: a link to a frame shows that frame, as it always does')
+    browser.forget_scripts()
+    browser.expect_clean_console()
 
 
 def check_console(args, browser):
@@ -982,7 +1236,12 @@ def check_failures(args, browser):
              'delete HTMLCanvasElement.prototype.transferControlToOffscreen;', 'cannot draw from a worker'),
             ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
-            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load'),
+            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load (NetworkError)'),
+            ('the effect\'s script empty', '/emptyeffect/', None, 'effect.js did not load (it is empty or incomplete)'),
+            ('the effect\'s script cut short', '/cuteffect/', None, 'effect.js did not load (SyntaxError)'),
+            ('the page\'s script missing', '/nopage/', None, 'page.js did not load'),
+            ('the page\'s script empty', '/emptypage/', None, 'page.js did not load'),
+            ('the page\'s script cut short', '/cutpage/', None, 'page.js did not load'),
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
             ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
@@ -992,7 +1251,11 @@ def check_failures(args, browser):
         if script:
             browser.before_each_load(script)
         browser.open(path)
-        browser.wait_state({'failed'})
+        if 'page.js' in words:  # no script of the page ran: the page has loaded, and that is all
+            check(browser.js('return document.readyState') == 'complete' and browser.status()[0] == 'none',
+                  f'{case}: the page is {browser.js("return document.readyState")}, "{browser.status()[0]}"')
+        else:
+            browser.wait_state({'failed'}, after=case)
         browser.forget_scripts()
         shown = browser.js('''const line = document.getElementById("line");
           return [line.offsetParent !== null, line.textContent, line.getClientRects().length,
@@ -1054,23 +1317,35 @@ def serve_in_background(root):
     return server
 
 
+# Copies of the site with one file missing, empty or cut short (to its
+# first N bytes): the folder's name, the file and what was done to it.
+SITES_WITH_A_FAULT = {
+    'missing': ('mask13.wasm', 'missing'), 'broken': ('mask13.wasm', 5000),
+    'noeffect': ('effect.js', 'missing'), 'emptyeffect': ('effect.js', 'empty'), 'cuteffect': ('effect.js', 2000),
+    'nopage': ('page.js', 'missing'), 'emptypage': ('page.js', 'empty'), 'cutpage': ('page.js', 3000),
+}
+
+
 def prepare_root(args):
-    """The served folder: the site, the site without its module, with a
-    broken one and without the effect's script, and a blank page beside the
-    block-move probe."""
+    """The served folder: the site, copies of it with one file at fault, and
+    a blank page beside the block-move probe."""
     root = os.path.join(args.work, 'root')
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     os.symlink(os.path.abspath(args.site), os.path.join(root, 'site'))
     os.makedirs(os.path.join(root, 'probe'))
-    # Each a copy of the site but for one file (the broken module is written below).
-    for name, left_out in (('missing', 'mask13.wasm'), ('broken', 'mask13.wasm'), ('noeffect', 'effect.js')):
+    # Each a copy of the site but for one file: missing, empty or cut short.
+    for name, (changed, how) in SITES_WITH_A_FAULT.items():
         os.makedirs(os.path.join(root, name))
         for page in ('index.html', 'page.js', 'effect.js', 'mask13.wasm'):
-            if page != left_out:
-                shutil.copy(os.path.join(args.site, page), os.path.join(root, name))
-    with open(os.path.join(args.site, 'mask13.wasm'), 'rb') as module:
-        open(os.path.join(root, 'broken', 'mask13.wasm'), 'wb').write(module.read()[:5000])
+            with open(os.path.join(args.site, page), 'rb') as original:
+                content = original.read()
+            if page == changed:
+                if how == 'missing':
+                    continue
+                content = b'' if how == 'empty' else content[:how]
+            with open(os.path.join(root, name, page), 'wb') as copy:
+                copy.write(content)
     open(os.path.join(root, 'probe', 'index.html'), 'w').write('<!doctype html><title>probe</title>\n')
     shutil.copy(args.probe, os.path.join(root, 'probe', 'move_probe.wasm'))
     return root
@@ -1080,7 +1355,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
         parser.add_argument(option, required=True)
-    parser.add_argument('check', choices=('frames', 'aspect', 'pacing', 'redraws', 'hidden', 'live', 'keys',
+    parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'calm', 'keys',
                                           'key-table', 'console', 'failures', 'block-moves'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
