@@ -11,6 +11,7 @@ namespace {
 // The window being drawn into, and whether the server has said it is gone.
 // Xlib's error handler is one for the whole process, so this is too.
 uint32_t watched = 0;
+Display* watching = nullptr;  // SDL's connection, while the window is watched
 bool gone = false;
 XErrorHandler previous = nullptr;
 
@@ -19,10 +20,13 @@ XErrorHandler previous = nullptr;
 // the window, or from SDL's own requests about where it lies, which name
 // other ids. A hack asks about no window but the one it draws into and the
 // root, so any such error means that the window is gone, and ends the run
-// quietly, up to the end of the process. Any other error is Xlib's to
-// report as always.
+// quietly, up to the end of the process. So does a bad GC: SDL makes its GC
+// for the window at each new size, and frees it at the next; one made for a
+// window already gone was never there to free. Once the window is gone,
+// every error is about it, and none is reported. Any other error is Xlib's
+// to report as always.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+  if (gone || error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadGC) {
     gone = true;
     return 0;
   }
@@ -93,6 +97,11 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
     problem = named + " names no window on this display";
     return false;
   }
+  // An input-only window takes the pointer over others and shows nothing.
+  if (attributes.c_class == InputOnly) {
+    problem = named + " is an input-only window, which shows nothing";
+    return false;
+  }
   return true;
 }
 
@@ -105,11 +114,19 @@ void WatchHackWindow(SDL_Window* window, uint32_t xid) {
   // exposures come back through SDL as its window events, the destruction
   // only as the X event itself.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  XSelectInput(info.info.x11.display, xid, StructureNotifyMask | ExposureMask);
-  XSync(info.info.x11.display, False);
+  watching = info.info.x11.display;
+  XSelectInput(watching, xid, StructureNotifyMask | ExposureMask);
+  XSync(watching, False);
 }
 
-void UnwatchHackWindow() { watched = 0; }
+void UnwatchHackWindow() {
+  // The errors that SDL's last requests about a window gone bring (its GC
+  // freed as SDL lets the window go) come back here, not after SDL_Quit has
+  // given the errors back to Xlib's handler, which ends the process.
+  if (watching) XSync(watching, False);
+  watching = nullptr;
+  watched = 0;
+}
 
 bool HackWindowDestroyed(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;

@@ -35,6 +35,7 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
 // window gone under the hack brings are taken as its being gone, not as the
 // end of the process.
 void WatchHackWindow(SDL_Window* window, uint32_t xid);
+// After SDL has let the window go and before SDL_Quit.
 void UnwatchHackWindow();
 // Whether the watched window is gone: destroyed (`event` is SDL's copy of
 // the X event), or refused by the server as a window no longer there.

@@ -106,10 +106,43 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   // scaling. Other video drivers keep SDL's choice, as does a user who sets
   // SDL_FRAMEBUFFER_ACCELERATION.
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (Create(title, shape)) return true;
-  problem = std::string("SDL: ") + SDL_GetError();
+  if (!Create(title, shape)) {
+    problem = std::string("SDL: ") + SDL_GetError();
+  } else if (Drawable(problem)) {
+    return true;
+  }
   Close();
   return false;
+}
+
+bool Window::Drawable(std::string& problem) {
+  // SDL makes the window's surface at the first present and at each new
+  // size; where it cannot, or makes one of colour-map indices, the window
+  // would show nothing, or the colour map's colours, silently: so on a
+  // display of 8 bits a pixel, or of 10-bit channels.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  const std::string drawable = "; a display of 15, 16, 24 or 32 bits it can";
+  if (!surface) {
+    const std::string why = SDL_GetError();
+    // SDL counts a surface's bytes in an int: 2 GiB at 32 bits a pixel is
+    // some 23170 x 23170 pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (int64_t(w) * h * 4 > INT32_MAX)
+      problem = "the window's " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels are 2 GiB or more, more than SDL draws into (" + why + ")";
+    else if (why.find("pixel format") != std::string::npos)
+      problem = "SDL cannot draw into a window of this display's depth (" + why + ")" + drawable;
+    else
+      problem = "SDL: " + why;
+    return false;
+  }
+  if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
+    problem = "SDL cannot draw into a window of " + std::to_string(surface->format->BitsPerPixel) +
+              "-bit colour-map indices" + drawable;
+    return false;
+  }
+  return true;
 }
 
 bool Window::Create(const char* title, const WindowShape& shape) {
@@ -158,7 +191,9 @@ bool Window::Adopt(const HackTarget& target, std::string& problem) {
   foreign_ = true;
   WatchHackWindow(window_, xid);
   SDL_StopTextInput();
-  return true;
+  if (Drawable(problem)) return true;
+  Close();
+  return false;
 }
 
 void Window::Close() {

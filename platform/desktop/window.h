@@ -48,6 +48,9 @@ class Window final : public Display {
   bool Adopt(const HackTarget& target, std::string& problem);
   // The window, hidden, at its first size; false where SDL cannot make it.
   bool Create(const char* title, const WindowShape& shape);
+  // Whether SDL can draw into the window as it is; false, with `problem`
+  // saying why, where it cannot.
+  bool Drawable(std::string& problem);
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
   void ToggleFullscreen();
