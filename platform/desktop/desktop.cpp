@@ -40,11 +40,17 @@ Outcome Run(const ProgramDesc& desc, const WindowShape& shape, FrameSaver* saver
   FrameLoop loop(clock, window, saver);
   pc::PowerOn(loop, faults);
   loop.Run(desc);
+  const std::string lost = window.lostDisplay();
   window.Close();
   Outcome outcome;
   outcome.status = pc::ExitStatus();
   outcome.out = host::HostText(pc::Text(), pc::TextLength());
   if (*pc::ErrorLine()) outcome.err = std::string(pc::ErrorLine()) + "\n";
+  // The run ended as when the window is closed, and says why.
+  if (!lost.empty()) {
+    outcome.err += std::string(desc.name) + ": the connection to the X display " + lost + " was lost\n";
+    outcome.status = 1;
+  }
   return outcome;
 }
 

@@ -37,6 +37,26 @@ void InstallErrorHandler() {
   if (!previous) previous = XSetErrorHandler(OnXError);
 }
 
+// The connection to the X server lost (the server ended, or the network
+// between): Xlib would write its own line and end the process. It is noted
+// instead; Xlib then answers every later call without the server, and the
+// run ends as when the window is closed.
+bool lost = false;
+std::string lostName;
+const char* program = "";        // the program's name, for its line
+Display* goesOn = nullptr;       // the connection the run goes on without
+
+int OnIOError(Display* display) {
+  lost = true;
+  lostName = DisplayString(display);
+  // Any other connection (one still being opened, the look before SDL takes
+  // a hack's window) ends the process, as Xlib does, with the program's line.
+  if (display != goesOn) fprintf(stderr, "%s: the connection to the X display %s was lost\n", program, lostName.c_str());
+  return 0;
+}
+
+void GoOnWithoutServer(Display*, void*) { lost = true; }
+
 }  // namespace
 
 bool ParseWindowId(const std::string& text, uint32_t& id) {
@@ -136,5 +156,23 @@ bool HackWindowDestroyed(const SDL_Event& event) {
 }
 
 bool HackWindowGone() { return gone; }
+
+void NoteLostXConnections(const char* name) {
+  program = name;
+  XSetIOErrorHandler(OnIOError);
+}
+
+void WatchXConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  goesOn = info.info.x11.display;
+  XSetIOErrorExitHandler(goesOn, GoOnWithoutServer, nullptr);
+}
+
+bool XConnectionLost(std::string& display) {
+  if (lost) display = lostName;
+  return lost;
+}
 
 }  // namespace mask13::desktop

@@ -42,4 +42,14 @@ void UnwatchHackWindow();
 bool HackWindowDestroyed(const SDL_Event& event);
 bool HackWindowGone();
 
+// From before SDL's start: a connection to an X server that is lost ends the
+// process with status 1 and the line "NAME: the connection to the X display
+// :1 was lost", not Xlib's. Then, for the window drawn into, the program's
+// own or a hack's, on an X display: its connection lost is noted, not the
+// end of the process. XConnectionLost says whether it was, and of which
+// display (":1").
+void NoteLostXConnections(const char* name);
+void WatchXConnection(SDL_Window* window);
+bool XConnectionLost(std::string& display);
+
 }  // namespace mask13::desktop

@@ -89,6 +89,7 @@ bool StartVideo(std::string& problem) {
 bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
   // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  NoteLostXConnections(title);
   if (shape.hack.given()) return Adopt(shape.hack, problem);
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -120,6 +121,7 @@ bool Window::Drawable(std::string& problem) {
   // size; where it cannot, or makes one of colour-map indices, the window
   // would show nothing, or the colour map's colours, silently: so on a
   // display of 8 bits a pixel, or of 10-bit channels.
+  WatchXConnection(window_);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   const std::string drawable = "; a display of 15, 16, 24 or 32 bits it can";
   if (!surface) {
@@ -198,21 +200,27 @@ bool Window::Adopt(const HackTarget& target, std::string& problem) {
 
 void Window::Close() {
   if (staging_) SDL_FreeSurface(staging_);
-  if (window_) SDL_DestroyWindow(window_);  // a window of someone else's stays
-  if (foreign_) UnwatchHackWindow();
+  // Without its X server, SDL would wait for ever for the window to be
+  // unmapped as it destroys it; the window and the connection go with the
+  // process.
+  const bool server = lostDisplay_.empty();
+  if (window_ && server) SDL_DestroyWindow(window_);  // a window of someone else's stays
+  if (foreign_ && server) UnwatchHackWindow();
   foreign_ = false;
   staging_ = nullptr;
   window_ = nullptr;
   surface_ = nullptr;
   shown_ = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  if (SDL_WasInit(SDL_INIT_VIDEO) && server) SDL_Quit();
 }
 
 void Window::Poll(Input& input) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event, input);
-  // A hack's window that is gone ends the run as the close button does.
+  // A hack's window that is gone ends the run as the close button does, and
+  // so does a display that is lost.
   if (foreign_ && HackWindowGone()) input.closeRequested = true;
+  if (XConnectionLost(lostDisplay_)) input.closeRequested = true;
 }
 
 void Window::Wait(Input& input, int64_t ns) {
@@ -267,7 +275,7 @@ void Window::KeepMinimumSize(int w, int h) {
 }
 
 void Window::Show(bool graphics) {
-  if (graphics == shown_) return;
+  if (graphics == shown_ || !lostDisplay_.empty()) return;
   shown_ = graphics;
   if (foreign_) {
     redraw_ = true;  // the first frame fills it, bars and all
@@ -284,7 +292,7 @@ void Window::Show(bool graphics) {
 
 void Window::Present(const uint8_t* screen, const uint8_t* dac) {
   if (!shown_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
-  if (foreign_ && HackWindowGone()) return;
+  if ((foreign_ && HackWindowGone()) || !lostDisplay_.empty()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A new surface (the window was resized) holds nothing yet; an exposed

@@ -36,6 +36,8 @@ class Window final : public Display {
   // Whether the window drawn into is someone else's.
   bool foreign() const { return foreign_; }
   void Close();
+  // The X display whose connection was lost during the run (":1"), or "".
+  const std::string& lostDisplay() const { return lostDisplay_; }
 
   void Show(bool graphics) override;
   // Scales the frame into the window's surface and sends what changed.
@@ -64,6 +66,7 @@ class Window final : public Display {
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn
   bool foreign_ = false;  // a hack's window, made and owned by someone else
+  std::string lostDisplay_;
 };
 
 }  // namespace mask13::desktop
