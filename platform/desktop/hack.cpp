@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/cli/quoted.h"
+
 namespace mask13::desktop {
 namespace {
 
@@ -48,7 +50,7 @@ Display* goesOn = nullptr;       // the connection the run goes on without
 
 int OnIOError(Display* display) {
   lost = true;
-  lostName = DisplayString(display);
+  lostName = cli::Quoted(DisplayString(display));
   // Any other connection (one still being opened, the look before SDL takes
   // a hack's window) ends the process, as Xlib does, with the program's line.
   if (display != goesOn) fprintf(stderr, "%s: the connection to the X display %s was lost\n", program, lostName.c_str());
@@ -97,7 +99,7 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
     const char* saver = getenv("XSCREENSAVER_WINDOW");
     if (saver && *saver) {
       if (!ParseWindowId(saver, window)) {
-        problem = std::string("XSCREENSAVER_WINDOW is not a window id: '") + saver + "'";
+        problem = "XSCREENSAVER_WINDOW is not a window id: " + cli::InQuotes(saver);
         XCloseDisplay(display);
         return false;
       }

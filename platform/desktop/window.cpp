@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/platform.h"
+#include "platform/cli/quoted.h"
 #include "platform/desktop/keys.h"
 #include "platform/scaler/scaler.h"
 
@@ -39,7 +40,7 @@ bool WaylandServed(const std::string& name, std::string& problem) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
-    problem = "no compositor's socket at " + path;
+    problem = "no compositor's socket at " + cli::Quoted(path);
     return false;
   }
   return true;
@@ -49,9 +50,9 @@ bool WaylandServed(const std::string& name, std::string& problem) {
 std::string Unopened(const std::string& x11, const std::string& wayland, const std::string& waylandProblem) {
   if (x11.empty() && wayland.empty()) return "no display named (DISPLAY and WAYLAND_DISPLAY are unset)";
   std::string line;
-  if (!x11.empty()) line = "the X display " + x11 + " cannot be opened";
+  if (!x11.empty()) line = "the X display " + cli::Quoted(x11) + " cannot be opened";
   if (!wayland.empty()) {
-    line += (line.empty() ? "" : "; ") + std::string("the Wayland display ") + wayland + " cannot be opened";
+    line += std::string(line.empty() ? "" : "; ") + "the Wayland display " + cli::Quoted(wayland) + " cannot be opened";
     if (!waylandProblem.empty()) line += " (" + waylandProblem + ")";
   }
   return line;
@@ -63,7 +64,7 @@ bool StartVideo(std::string& problem) {
   const char* chosen = getenv("SDL_VIDEODRIVER");
   if (chosen) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+    problem = "SDL_VIDEODRIVER=" + cli::Quoted(chosen) + ": " + SDL_GetError();
     return false;
   }
   const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
