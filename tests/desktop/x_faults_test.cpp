@@ -208,15 +208,24 @@ TEST_F(XFaults, ALostDisplayEndsTheRunWithTheProgramsLine) {
     const std::string display = lost->display();
     std::vector<std::string> argv = {Bin("litface")};
     if (hack) argv.push_back("--root");
-    ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + display, "XSCREENSAVER_WINDOW"}, dir + "/out", dir + "/err"));
-    if (!hack) {
-      // The window shown; the look is closed before the server goes.
+    {
+      // The effect under way: its window shown, or the root drawn on. The
+      // look is closed before the server goes.
       XClient look(display);
       ASSERT_TRUE(look.ok());
+      const std::optional<Image> before = look.Grab(look.Root());
+      ASSERT_TRUE(before);
+      ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + display, "XSCREENSAVER_WINDOW"}, dir + "/out", dir + "/err"));
+      auto started = [&] {
+        if (!hack) return look.FindShown("litface") != 0;
+        const std::optional<Image> now = look.Grab(look.Root());
+        return now && now->rgb != before->rgb;
+      };
       const double deadline = Seconds() + 15;
-      while (!look.FindShown("litface") && Seconds() < deadline && child.Running()) usleep(20'000);
+      while (!started() && Seconds() < deadline && child.Running()) usleep(50'000);
+      ASSERT_TRUE(started()) << what << " did not start: " << ReadFile(dir + "/err");
     }
-    usleep(800'000);  // the first frames
+    usleep(300'000);  // the first frames
     ASSERT_TRUE(child.Running()) << what << ": " << ReadFile(dir + "/err");
     lost.reset();  // the server ends
     EXPECT_EQ(child.WaitExit(15), 1) << what << ": " << ReadFile(dir + "/err");
