@@ -74,6 +74,13 @@ inline const std::vector<WindowOptionsCase>& WindowOptionsCases() {
        "--window 16385x720: the window can be from 320x240 to 16384x16384 pixels"},
       {{"--fullscreen", "--fullscreen"}, A::kBadUsage, false, 0, 0, "--fullscreen given twice"},
       {{"--window", "960x720", "--window=640x480"}, A::kBadUsage, false, 0, 0, "--window given twice"},
+      // Control characters in what is quoted back are escaped, so that the
+      // line stays one line and the terminal takes no sequence from it.
+      {{"--fa\nst"}, A::kBadUsage, false, 0, 0, "unknown option $'--fa\\nst'"},
+      {{"--fullscreen=\x7f"}, A::kBadUsage, false, 0, 0, "--fullscreen takes no value, not $'\\x7f'"},
+      {{"clouds\r.txt"}, A::kBadUsage, false, 0, 0, "unexpected argument $'clouds\\r.txt' (the program reads no files)"},
+      {{"--window", "9\x1b[2J"}, A::kBadUsage, false, 0, 0,
+       "--window needs a size WxH in pixels, such as 960x720, not $'9\\x1b[2J'"},
       // The first fault of the line is the one reported.
       {{"--window", "10x10", "--fast"}, A::kBadUsage, false, 0, 0,
        "--window 10x10: the window can be from 320x240 to 16384x16384 pixels"},

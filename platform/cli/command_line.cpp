@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/cli/quoted.h"
 #include "version.h"
 
 namespace mask13::cli {
@@ -50,11 +51,11 @@ CommandLine Read(int argc, const char* const* argv, std::span<const Option> opti
     const bool joined = equals != std::string::npos;
     const std::string name = arg.substr(0, equals);
     const Option* option = Find(options, name);
-    if (!option) return Refused(std::move(line), "unknown option '" + arg + "'");
+    if (!option) return Refused(std::move(line), "unknown option " + InQuotes(arg));
     if (Given(line, option)) return Refused(std::move(line), name + " given twice");
     Argument a{option, joined ? arg.substr(equals + 1) : "", joined};
     if (!option->needs) {
-      if (joined) return Refused(std::move(line), name + " takes no value, not '" + a.value + "'");
+      if (joined) return Refused(std::move(line), name + " takes no value, not " + InQuotes(a.value));
     } else if (!joined) {
       if (i + 1 == argc) return Refused(std::move(line), name + " needs " + option->needs);
       a.value = argv[++i];

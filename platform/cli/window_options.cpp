@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/cli/quoted.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::cli {
@@ -33,7 +34,7 @@ std::string ReadSize(const std::string& value, WindowShape& shape) {
   const size_t x = value.find('x');
   const int w = x == std::string::npos ? -1 : Dimension(value.substr(0, x));
   const int h = x == std::string::npos ? -1 : Dimension(value.substr(x + 1));
-  if (w < 0 || h < 0) return "--window needs a size WxH in pixels, such as 960x720, not '" + value + "'";
+  if (w < 0 || h < 0) return "--window needs a size WxH in pixels, such as 960x720, not " + InQuotes(value);
   if (w < kAspectWidth || h < kAspectHeight || w > kLargestWindow || h > kLargestWindow)
     return "--window " + value + ": the window can be from " + std::to_string(kAspectWidth) + "x" +
            std::to_string(kAspectHeight) + " to " + std::to_string(kLargestWindow) + "x" +
@@ -70,7 +71,7 @@ WindowOptions ReadWindowOptions(int argc, const char* const* argv, WindowAdditio
   WindowOptions o;
   const Option* shaped = nullptr;  // --fullscreen or --window, as given first
   for (const Argument& a : line.arguments) {
-    if (!a.option) return Bad("unexpected argument '" + a.value + "' (the program reads no files)");
+    if (!a.option) return Bad("unexpected argument " + InQuotes(a.value) + " (the program reads no files)");
     const size_t at = size_t(a.option - table.data());
     std::string problem;
     if (at >= std::size(kWindowTable)) {

@@ -5,12 +5,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/cli/quoted.h"
+
 namespace mask13::desktop {
 namespace {
 
 // The window being drawn into, and whether the server has said it is gone.
 // Xlib's error handler is one for the whole process, so this is too.
 uint32_t watched = 0;
+Display* watching = nullptr;  // SDL's connection, while the window is watched
 bool gone = false;
 XErrorHandler previous = nullptr;
 
@@ -19,10 +22,13 @@ XErrorHandler previous = nullptr;
 // the window, or from SDL's own requests about where it lies, which name
 // other ids. A hack asks about no window but the one it draws into and the
 // root, so any such error means that the window is gone, and ends the run
-// quietly, up to the end of the process. Any other error is Xlib's to
-// report as always.
+// quietly, up to the end of the process. So does a bad GC: SDL makes its GC
+// for the window at each new size, and frees it at the next; one made for a
+// window already gone was never there to free. Once the window is gone,
+// every error is about it, and none is reported. Any other error is Xlib's
+// to report as always.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+  if (gone || error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadGC) {
     gone = true;
     return 0;
   }
@@ -32,6 +38,26 @@ int OnXError(Display* display, XErrorEvent* error) {
 void InstallErrorHandler() {
   if (!previous) previous = XSetErrorHandler(OnXError);
 }
+
+// The connection to the X server lost (the server ended, or the network
+// between): Xlib would write its own line and end the process. It is noted
+// instead; Xlib then answers every later call without the server, and the
+// run ends as when the window is closed.
+bool lost = false;
+std::string lostName;
+const char* program = "";        // the program's name, for its line
+Display* goesOn = nullptr;       // the connection the run goes on without
+
+int OnIOError(Display* display) {
+  lost = true;
+  lostName = cli::Quoted(DisplayString(display));
+  // Any other connection (one still being opened, the look before SDL takes
+  // a hack's window) ends the process, as Xlib does, with the program's line.
+  if (display != goesOn) fprintf(stderr, "%s: the connection to the X display %s was lost\n", program, lostName.c_str());
+  return 0;
+}
+
+void GoOnWithoutServer(Display*, void*) { lost = true; }
 
 }  // namespace
 
@@ -73,7 +99,7 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
     const char* saver = getenv("XSCREENSAVER_WINDOW");
     if (saver && *saver) {
       if (!ParseWindowId(saver, window)) {
-        problem = std::string("XSCREENSAVER_WINDOW is not a window id: '") + saver + "'";
+        problem = "XSCREENSAVER_WINDOW is not a window id: " + cli::InQuotes(saver);
         XCloseDisplay(display);
         return false;
       }
@@ -93,6 +119,11 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
     problem = named + " names no window on this display";
     return false;
   }
+  // An input-only window takes the pointer over others and shows nothing.
+  if (attributes.c_class == InputOnly) {
+    problem = named + " is an input-only window, which shows nothing";
+    return false;
+  }
   return true;
 }
 
@@ -105,11 +136,19 @@ void WatchHackWindow(SDL_Window* window, uint32_t xid) {
   // exposures come back through SDL as its window events, the destruction
   // only as the X event itself.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  XSelectInput(info.info.x11.display, xid, StructureNotifyMask | ExposureMask);
-  XSync(info.info.x11.display, False);
+  watching = info.info.x11.display;
+  XSelectInput(watching, xid, StructureNotifyMask | ExposureMask);
+  XSync(watching, False);
 }
 
-void UnwatchHackWindow() { watched = 0; }
+void UnwatchHackWindow() {
+  // The errors that SDL's last requests about a window gone bring (its GC
+  // freed as SDL lets the window go) come back here, not after SDL_Quit has
+  // given the errors back to Xlib's handler, which ends the process.
+  if (watching) XSync(watching, False);
+  watching = nullptr;
+  watched = 0;
+}
 
 bool HackWindowDestroyed(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
@@ -119,5 +158,23 @@ bool HackWindowDestroyed(const SDL_Event& event) {
 }
 
 bool HackWindowGone() { return gone; }
+
+void NoteLostXConnections(const char* name) {
+  program = name;
+  XSetIOErrorHandler(OnIOError);
+}
+
+void WatchXConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  goesOn = info.info.x11.display;
+  XSetIOErrorExitHandler(goesOn, GoOnWithoutServer, nullptr);
+}
+
+bool XConnectionLost(std::string& display) {
+  if (lost) display = lostName;
+  return lost;
+}
 
 }  // namespace mask13::desktop

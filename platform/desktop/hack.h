@@ -35,10 +35,21 @@ bool FindHackWindow(const HackTarget& target, uint32_t& window, std::string& pro
 // window gone under the hack brings are taken as its being gone, not as the
 // end of the process.
 void WatchHackWindow(SDL_Window* window, uint32_t xid);
+// After SDL has let the window go and before SDL_Quit.
 void UnwatchHackWindow();
 // Whether the watched window is gone: destroyed (`event` is SDL's copy of
 // the X event), or refused by the server as a window no longer there.
 bool HackWindowDestroyed(const SDL_Event& event);
 bool HackWindowGone();
+
+// From before SDL's start: a connection to an X server that is lost ends the
+// process with status 1 and the line "NAME: the connection to the X display
+// :1 was lost", not Xlib's. Then, for the window drawn into, the program's
+// own or a hack's, on an X display: its connection lost is noted, not the
+// end of the process. XConnectionLost says whether it was, and of which
+// display (":1").
+void NoteLostXConnections(const char* name);
+void WatchXConnection(SDL_Window* window);
+bool XConnectionLost(std::string& display);
 
 }  // namespace mask13::desktop

@@ -1,5 +1,7 @@
 #include "platform/desktop/options.h"
 
+#include "platform/cli/quoted.h"
+
 namespace mask13::desktop {
 namespace {
 
@@ -30,7 +32,7 @@ class HackOptions final : public cli::WindowAddition {
     if (shaped) return Refuse(*shaped);
     target.kind = root ? HackTarget::Kind::kRoot : HackTarget::Kind::kWindowId;
     if (!root && !ParseWindowId(a.value, target.id))
-      return std::string(a.option->name) + " needs an X window id, decimal or 0x hex, not '" + a.value + "'";
+      return std::string(a.option->name) + " needs an X window id, decimal or 0x hex, not " + cli::InQuotes(a.value);
     return "";
   }
 

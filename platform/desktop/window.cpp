@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/platform.h"
+#include "platform/cli/quoted.h"
 #include "platform/desktop/keys.h"
 #include "platform/scaler/scaler.h"
 
@@ -39,7 +40,7 @@ bool WaylandServed(const std::string& name, std::string& problem) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
-    problem = "no compositor's socket at " + path;
+    problem = "no compositor's socket at " + cli::Quoted(path);
     return false;
   }
   return true;
@@ -49,9 +50,9 @@ bool WaylandServed(const std::string& name, std::string& problem) {
 std::string Unopened(const std::string& x11, const std::string& wayland, const std::string& waylandProblem) {
   if (x11.empty() && wayland.empty()) return "no display named (DISPLAY and WAYLAND_DISPLAY are unset)";
   std::string line;
-  if (!x11.empty()) line = "the X display " + x11 + " cannot be opened";
+  if (!x11.empty()) line = "the X display " + cli::Quoted(x11) + " cannot be opened";
   if (!wayland.empty()) {
-    line += (line.empty() ? "" : "; ") + std::string("the Wayland display ") + wayland + " cannot be opened";
+    line += std::string(line.empty() ? "" : "; ") + "the Wayland display " + cli::Quoted(wayland) + " cannot be opened";
     if (!waylandProblem.empty()) line += " (" + waylandProblem + ")";
   }
   return line;
@@ -63,7 +64,7 @@ bool StartVideo(std::string& problem) {
   const char* chosen = getenv("SDL_VIDEODRIVER");
   if (chosen) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    problem = std::string("SDL_VIDEODRIVER=") + chosen + ": " + SDL_GetError();
+    problem = "SDL_VIDEODRIVER=" + cli::Quoted(chosen) + ": " + SDL_GetError();
     return false;
   }
   const std::string x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
@@ -89,6 +90,7 @@ bool StartVideo(std::string& problem) {
 bool Window::Open(const char* title, const WindowShape& shape, std::string& problem) {
   // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  NoteLostXConnections(title);
   if (shape.hack.given()) return Adopt(shape.hack, problem);
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -106,10 +108,44 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   // scaling. Other video drivers keep SDL's choice, as does a user who sets
   // SDL_FRAMEBUFFER_ACCELERATION.
   if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (Create(title, shape)) return true;
-  problem = std::string("SDL: ") + SDL_GetError();
+  if (!Create(title, shape)) {
+    problem = std::string("SDL: ") + SDL_GetError();
+  } else if (Drawable(problem)) {
+    return true;
+  }
   Close();
   return false;
+}
+
+bool Window::Drawable(std::string& problem) {
+  // SDL makes the window's surface at the first present and at each new
+  // size; where it cannot, or makes one of colour-map indices, the window
+  // would show nothing, or the colour map's colours, silently: so on a
+  // display of 8 bits a pixel, or of 10-bit channels.
+  WatchXConnection(window_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  const std::string drawable = "; a display of 15, 16, 24 or 32 bits it can";
+  if (!surface) {
+    const std::string why = SDL_GetError();
+    // SDL counts a surface's bytes in an int: 2 GiB at 32 bits a pixel is
+    // some 23170 x 23170 pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (int64_t(w) * h * 4 > INT32_MAX)
+      problem = "the window's " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels are 2 GiB or more, more than SDL draws into (" + why + ")";
+    else if (why.find("pixel format") != std::string::npos)
+      problem = "SDL cannot draw into a window of this display's depth (" + why + ")" + drawable;
+    else
+      problem = "SDL: " + why;
+    return false;
+  }
+  if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
+    problem = "SDL cannot draw into a window of " + std::to_string(surface->format->BitsPerPixel) +
+              "-bit colour-map indices" + drawable;
+    return false;
+  }
+  return true;
 }
 
 bool Window::Create(const char* title, const WindowShape& shape) {
@@ -158,26 +194,38 @@ bool Window::Adopt(const HackTarget& target, std::string& problem) {
   foreign_ = true;
   WatchHackWindow(window_, xid);
   SDL_StopTextInput();
-  return true;
+  if (Drawable(problem)) return true;
+  Close();
+  return false;
+}
+
+std::string Window::Lost() const {
+  return lostDisplay_.empty() ? "" : "the connection to the X display " + lostDisplay_ + " was lost";
 }
 
 void Window::Close() {
   if (staging_) SDL_FreeSurface(staging_);
-  if (window_) SDL_DestroyWindow(window_);  // a window of someone else's stays
-  if (foreign_) UnwatchHackWindow();
+  // Without its X server, SDL would wait for ever for the window to be
+  // unmapped as it destroys it; the window and the connection go with the
+  // process.
+  const bool server = lostDisplay_.empty();
+  if (window_ && server) SDL_DestroyWindow(window_);  // a window of someone else's stays
+  if (foreign_ && server) UnwatchHackWindow();
   foreign_ = false;
   staging_ = nullptr;
   window_ = nullptr;
   surface_ = nullptr;
   shown_ = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  if (SDL_WasInit(SDL_INIT_VIDEO) && server) SDL_Quit();
 }
 
 void Window::Poll(Input& input) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event, input);
-  // A hack's window that is gone ends the run as the close button does.
+  // A hack's window that is gone ends the run as the close button does, and
+  // so does a display that is lost.
   if (foreign_ && HackWindowGone()) input.closeRequested = true;
+  if (XConnectionLost(lostDisplay_)) input.closeRequested = true;
 }
 
 void Window::Wait(Input& input, int64_t ns) {
@@ -232,7 +280,7 @@ void Window::KeepMinimumSize(int w, int h) {
 }
 
 void Window::Show(bool graphics) {
-  if (graphics == shown_) return;
+  if (graphics == shown_ || !lostDisplay_.empty()) return;
   shown_ = graphics;
   if (foreign_) {
     redraw_ = true;  // the first frame fills it, bars and all
@@ -249,7 +297,7 @@ void Window::Show(bool graphics) {
 
 void Window::Present(const uint8_t* screen, const uint8_t* dac) {
   if (!shown_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
-  if (foreign_ && HackWindowGone()) return;
+  if ((foreign_ && HackWindowGone()) || !lostDisplay_.empty()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A new surface (the window was resized) holds nothing yet; an exposed

@@ -38,6 +38,9 @@ class Window final : public windowed::Window {
   // Whether the window drawn into is someone else's.
   bool foreign() const { return foreign_; }
   void Close() override;
+  // Why the window went during the run other than by closing: the
+  // connection to the X display was lost.
+  std::string Lost() const override;
 
   void Show(bool graphics) override;
   // Scales the frame into the window's surface and sends what changed.
@@ -50,6 +53,9 @@ class Window final : public windowed::Window {
   bool Adopt(const HackTarget& target, std::string& problem);
   // The window, hidden, at its first size; false where SDL cannot make it.
   bool Create(const char* title, const WindowShape& shape);
+  // Whether SDL can draw into the window as it is; false, with `problem`
+  // saying why, where it cannot.
+  bool Drawable(std::string& problem);
   void Handle(const SDL_Event& event, Input& input);
   void KeepMinimumSize(int w, int h);
   void ToggleFullscreen();
@@ -63,6 +69,7 @@ class Window final : public windowed::Window {
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn
   bool foreign_ = false;  // a hack's window, made and owned by someone else
+  std::string lostDisplay_;
 };
 
 }  // namespace mask13::desktop

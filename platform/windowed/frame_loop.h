@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
 #include "engine/driver.h"
 #include "platform/windowed/retrace.h"
 #include "platform/pc/bios_keyboard.h"
@@ -35,6 +37,9 @@ struct Display {
 // A host's window: opened hidden before the run, closed at its end.
 struct Window : Display {
   virtual void Close() = 0;
+  // After Close: why the window went away during the run, other than by being
+  // closed, such as the window system's connection lost; "" for none.
+  virtual std::string Lost() const { return ""; }
 };
 
 // Where the frames that the user asks for go (F12, Print Screen).

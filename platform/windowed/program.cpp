@@ -22,6 +22,12 @@ Outcome Run(const ProgramDesc& desc, Window& window, Clock& clock, FrameSaver* s
   outcome.status = pc::ExitStatus();
   outcome.out = host::HostText(pc::Text(), pc::TextLength());
   if (*pc::ErrorLine()) outcome.err = std::string(pc::ErrorLine()) + "\n";
+  // The run ended as when the window is closed, and says why.
+  const std::string lost = window.Lost();
+  if (!lost.empty()) {
+    outcome.err += std::string(desc.name) + ": " + lost + "\n";
+    outcome.status = 1;
+  }
   return outcome;
 }
 

@@ -66,6 +66,11 @@ int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
       Write(Stream::kErr, name + ": " + options.problem + "; " + usage + "\n");
       return 2;
     case SaverOptions::Action::kConfigure: {
+      // A box whose owner is not there would not be shown at all.
+      if (options.window && !IsWindow(reinterpret_cast<HWND>(options.window))) {
+        Write(Stream::kErr, name + ": /c " + std::to_string(options.window) + ": there is no such window\n");
+        return 2;
+      }
       const std::wstring text = Utf16(name + " has nothing to set: it shows the effect as the DOS program drew it, "
                                              "frame for frame, until a key is pressed or the mouse moves.");
       MessageBoxW(reinterpret_cast<HWND>(options.window), text.c_str(), Utf16(name).c_str(),

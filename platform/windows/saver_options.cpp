@@ -1,5 +1,7 @@
 #include "platform/windows/saver_options.h"
 
+#include "platform/cli/quoted.h"
+
 namespace mask13::windows {
 namespace {
 
@@ -38,13 +40,13 @@ SaverOptions ParseSaverOptions(const std::vector<std::string>& args) {
   if (args.size() < 2) return o;
   const std::string first = Lower(args[1]);
   if (first.size() < 2 || (first[0] != '/' && first[0] != '-'))
-    return BadSaver("unexpected argument '" + args[1] + "'");
+    return BadSaver("unexpected argument " + cli::InQuotes(args[1]));
   const char letter = first[1];
   // The window's handle follows a colon, or comes as the next argument.
   std::string value;
   size_t used = 2;
   if (first.size() > 2) {
-    if (first[2] != ':') return BadSaver("unknown option '" + args[1] + "'");
+    if (first[2] != ':') return BadSaver("unknown option " + cli::InQuotes(args[1]));
     value = first.substr(3);
   } else if (letter == 'p' && args.size() > 2) {
     value = args[2];
@@ -55,7 +57,7 @@ SaverOptions ParseSaverOptions(const std::vector<std::string>& args) {
   }
   switch (letter) {
     case 's':
-      if (first.size() > 2) return BadSaver("unknown option '" + args[1] + "'");
+      if (first.size() > 2) return BadSaver("unknown option " + cli::InQuotes(args[1]));
       o.action = SaverOptions::Action::kRun;
       break;
     case 'p':
@@ -65,12 +67,12 @@ SaverOptions ParseSaverOptions(const std::vector<std::string>& args) {
       break;
     case 'c':
       if (!value.empty() && !Handle(value, o.window))
-        return BadSaver("/c takes the number of the window that owns the settings, not '" + value + "'");
+        return BadSaver("/c takes the number of the window that owns the settings, not " + cli::InQuotes(value));
       o.action = SaverOptions::Action::kConfigure;
       break;
-    default: return BadSaver("unknown option '" + args[1] + "'");
+    default: return BadSaver("unknown option " + cli::InQuotes(args[1]));
   }
-  if (args.size() > used) return BadSaver("unexpected argument '" + args[used] + "'");
+  if (args.size() > used) return BadSaver("unexpected argument " + cli::InQuotes(args[used]));
   return o;
 }
 

@@ -121,6 +121,11 @@ TEST(SaverOptions, WindowsCommandLines) {
       {{"s"}, A::kBadUsage, 0, "unexpected argument 's'"},
       {{"/s", "/p", "1"}, A::kBadUsage, 0, "unexpected argument '/p'"},
       {{"/p", "1", "2"}, A::kBadUsage, 0, "unexpected argument '2'"},
+      // Control characters in what is quoted back are escaped.
+      {{"/s\x1b[2J"}, A::kBadUsage, 0, "unknown option $'/s\\x1b[2J'"},
+      {{"/c:1\n2"}, A::kBadUsage, 0, "/c takes the number of the window that owns the settings, not $'1\\n2'"},
+      {{"/s", "now\r"}, A::kBadUsage, 0, "unexpected argument $'now\\r'"},
+      {{"\tx"}, A::kBadUsage, 0, "unexpected argument $'\\tx'"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {"litface.scr"};

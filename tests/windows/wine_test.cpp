@@ -369,6 +369,11 @@ TEST_F(WineTest, ABadCommandLineGivesOneLineAndStatusTwo) {
       {"envface.scr", {"/p"}, 2, "", "envface: /p needs the number of the window"},
       {"envface.scr", {"/p", "4294967296"}, 2, "", "envface: /p needs the number of the window"},
       {"envface.scr", {"/p", "123456"}, 2, "", "envface: /p 123456: there is no such window"},
+      {"envface.scr", {"/c:123456"}, 2, "", "envface: /c 123456: there is no such window"},
+      // Control characters reach the line escaped: it stays one line, and
+      // the terminal takes no sequence from it.
+      {"litface.exe", {"--fa\nst\x1b[2J"}, 2, "", "litface: unknown option $'--fa\\nst\\x1b[2J'; usage: litface "},
+      {"envface.scr", {"/s", "now\r"}, 2, "", "envface: unexpected argument $'now\\r'; usage: envface.scr "},
       {"envface.scr", {"/s", "now"}, 2, "", "envface: unexpected argument 'now'"},
       {"litface.exe", {"--version"}, 0, WindowsText(std::string("litface (mask13) ") + kVersion + "\n"), ""},
   };

@@ -265,32 +265,6 @@ bool CanCreateIn(const std::string& dir, std::string& error) {
   return true;
 }
 
-std::string Quoted(const std::string& name) {
-  bool plain = true;
-  for (const unsigned char c : name) plain = plain && c >= 0x20 && c != 0x7f;
-  if (plain) return name;
-  static const char kHex[] = "0123456789abcdef";
-  std::string quoted = "$'";
-  for (const unsigned char c : name) {
-    switch (c) {
-      case '\n': quoted += "\\n"; break;
-      case '\t': quoted += "\\t"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\'': quoted += "\\'"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          quoted += "\\x";
-          quoted += kHex[c >> 4];
-          quoted += kHex[c & 15];
-        } else {
-          quoted += char(c);
-        }
-    }
-  }
-  return quoted + "'";
-}
-
 namespace {
 
 std::string NameOf(const std::string& path) {

@@ -34,6 +34,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/cli/quoted.h"
+
 namespace mask13::capture {
 
 // From here on SIGINT, SIGTERM and SIGHUP remove every temporary file, cut
@@ -101,10 +103,8 @@ int DescriptorNamed(const std::string& path);
 // removed). False with `error` set to one clause naming the folder and the cause.
 bool CanCreateIn(const std::string& dir, std::string& error);
 
-// A name as a one-line message shows it: as it is, or, where it holds control
-// characters (a newline among them), quoted as a shell would read it back,
-// $'with\nescapes'.
-std::string Quoted(const std::string& name);
+// A name as a one-line message shows it: as it is, or $'with\nescapes'.
+using cli::Quoted;
 
 // Whether two output paths land in the same file: they are the same path, the
 // same file is there already, or neither exists and both would be made under
