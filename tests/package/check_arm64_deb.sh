@@ -24,7 +24,7 @@ fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
 [[ $(dpkg-deb --field "$deb" Version) == "$version" ]] ||
   fail "version $(dpkg-deb --field "$deb" Version), not this build's $version (make the package again)"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libsdl2-2.0-0 libpng16-16 libcgif0 libssl3 libx11-6; do
+for library in libc6 libsdl2-2.0-0 zlib1g libcgif0 libssl3 libx11-6; do
   grep -Eq "(^|, )$library \(>= [^)]+\)|(^|, )$library(,|$)" <<<"$depends" ||
     fail "Depends lacks $library from dpkg-shlibdeps: $depends"
 done
