@@ -176,6 +176,34 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilTheNextKey) {
   ExpectCleanEnd("b after the pause");
 }
 
+// A window another one covered is drawn again when it is uncovered: all of
+// it, whether the picture is held by Pause or runs on (where each frame
+// sends only what changed, the face, and the rest would stay as the cover
+// left it).
+TEST_F(WindowTest, AnUncoveredWindowShowsThePictureAgain) {
+  ASSERT_NO_FATAL_FAILURE(Launch("envface"));
+  for (const bool paused : {true, false}) {
+    const std::string what = paused ? "uncovered while paused" : "uncovered while running";
+    if (paused) Keys({"Pause"});
+    usleep(300'000);
+    ASSERT_TRUE(client->Cover(window)) << what;
+    // The program answers the expose in its next frame; a loaded machine
+    // may take a while, and the first look that shows the whole picture ends
+    // the wait.
+    Shot shot = Look();
+    const double deadline = Seconds() + 10;
+    while ((shot.match.agreeing < 0.97 || shot.match.barsLit > 0.001) && Seconds() < deadline) {
+      usleep(100'000);
+      shot = Look();
+    }
+    ExpectShowsTheEffect(shot, what);
+    if (paused) Keys({"a"});  // resumes only
+  }
+  ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
+  Keys({"q"});
+  ExpectCleanEnd("q");
+}
+
 // A command line the program cannot use: one line on standard error naming
 // what is wrong and how the program is used, status 2, nothing on standard
 // output, and no window made at all. Made by a good command line, the
