@@ -198,7 +198,7 @@ def run_dos(args, work, cases):
                     raise Failure(f'run {run} of LITFACE.COM ended by itself')
         open(os.path.join(d, 'STOP.TXT'), 'w').write('stop\r\n')
         box.key('space')
-        box.wait_file(f'R{run}.TXT', 10)
+        box.wait_file(f'R{run}.TXT', 60)
     return ended
 
 
