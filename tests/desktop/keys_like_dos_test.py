@@ -23,6 +23,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'dos'))
 from dosbox_session import Dosbox, Failure, dos_lines, read_indexed_png  # noqa: E402
 
+KEY_102ND = '94'  # the X keycode of the key left of Z on an ISO keyboard
+
 # (what, keys one after another as xdotool names them). A case of several keys ends
 # the program if any of them does; the cases after it assume the program runs on.
 CASES = [
@@ -42,8 +44,9 @@ CASES = [
     (',', ['comma']), ('Ctrl+,', ['ctrl+comma']), ('Alt+,', ['alt+comma']),
     ('.', ['period']), ('Ctrl+.', ['ctrl+period']), ('Alt+.', ['alt+period']),
     ('/', ['slash']), ('Ctrl+/', ['ctrl+slash']), ('Alt+/', ['alt+slash']),
-    ('the 102nd key', ['less']), ('Ctrl+the 102nd key', ['ctrl+less']),
-    ('Alt+the 102nd key', ['alt+less']),
+    # The 102nd key by its keycode: the keysym `less` is Shift+comma to xdotool.
+    ('the 102nd key', [KEY_102ND]), ('Shift+the 102nd key', ['shift+' + KEY_102ND]),
+    ('Ctrl+the 102nd key', ['ctrl+' + KEY_102ND]), ('Alt+the 102nd key', ['alt+' + KEY_102ND]),
     ('Space', ['space']), ('Ctrl+Space', ['ctrl+space']), ('Alt+Space', ['alt+space']),
     ('Esc', ['Escape']), ('Shift+Esc', ['shift+Escape']), ('Alt+Esc', ['alt+Escape']),
     ('Enter', ['Return']), ('Ctrl+Enter', ['ctrl+Return']), ('Alt+Enter', ['alt+Return']),
