@@ -98,6 +98,22 @@ class WineTest : public ::testing::Test {
     ASSERT_EQ(RunTool(keys, server.display()), 0);
   }
 
+  // Types F12 and waits for the line that tells the frame saved: true once
+  // it came, false if the program ended first.
+  bool SaveAFrame() {
+    auto told = [&] {
+      const std::string err = ReadFile(dir + "/err");
+      int lines = 0;
+      for (size_t at = err.find(" saved frame "); at != std::string::npos; at = err.find(" saved frame ", at + 1)) ++lines;
+      return lines;
+    };
+    const int before = told();
+    Keys({"F12"});
+    const double deadline = Seconds() + 20;
+    while (told() == before && child.Running() && Seconds() < deadline) usleep(50'000);
+    return told() > before;
+  }
+
   bool WindowGone(const std::string& title) {
     const double deadline = Seconds() + 5;
     while (client->FindShown(title) && Seconds() < deadline) usleep(50'000);
@@ -200,19 +216,39 @@ TEST_F(WineTest, FullscreenAndPauseAsOnTheDesktop) {
 }
 
 // The keys are the BIOS's: those whose keystroke the key test passes over
-// (the enhanced keyboard's own) leave the effect running, as in DOS, and a
-// key that Windows sends as a system key (F10) ends it like any other.
-TEST_F(WineTest, KeysThatDosPassesOverLeaveItRunning) {
+// (the enhanced keyboard's own) leave the effect running, as in DOS, and
+// the others end it, Alt's and a key that Windows sends as a system key
+// (F10) among them. A lost Alt shows both ways: Backspace, Esc and Delete
+// alone end the effect and with Alt must not, and Alt+a and Alt+F10 must
+// end it where keys typed with Alt never reach the effect.
+TEST_F(WineTest, KeysEndItAsTheyEndDos) {
+  const struct {
+    const char* keys;
+    bool ends;
+  } cases[] = {
+      {"ctrl+Up", false},  {"alt+BackSpace", false}, {"ctrl+Tab", false},
+      {"ctrl+Delete", false}, {"alt+Escape", false}, {"alt+Delete", false},
+      {"KP_Begin", false},    {"alt+a", true},       {"alt+F10", true},
+      {"F10", true},
+  };
   ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
   ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
-  for (const char* key : {"ctrl+Up", "alt+BackSpace", "ctrl+Tab", "ctrl+Delete", "alt+Escape", "KP_Begin"}) {
-    Keys({key});
-    usleep(300'000);
-    ASSERT_TRUE(child.Running()) << key << " ended the effect";
+  for (const auto& c : cases) {
+    Keys({c.keys});
+    if (c.ends) {
+      EXPECT_EQ(child.WaitExit(20), 0) << c.keys << " did not end the effect";
+      EXPECT_TRUE(WindowGone(program)) << c.keys;
+      ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+      ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+      continue;
+    }
+    // Two frames saved after the key, each told once the keys before it were
+    // handled: the effect tested for a keystroke between them.
+    EXPECT_TRUE(SaveAFrame() && SaveAFrame() && child.Running()) << c.keys << " ended the effect";
+    ASSERT_TRUE(child.Running());
   }
-  ExpectShowsTheEffect(Look(), "after the keys DOS passes over");
-  Keys({"F10"});
-  ExpectCleanEnd("F10");
+  Keys({"q"});
+  EXPECT_EQ(child.WaitExit(20), 0);
 }
 
 // F12 and Print Screen save the frame on screen in the working folder as
