@@ -98,20 +98,28 @@ class WineTest : public ::testing::Test {
     ASSERT_EQ(RunTool(keys, server.display()), 0);
   }
 
+  // The lines on standard error that tell a saved frame.
+  int FramesTold() {
+    const std::string err = ReadFile(dir + "/err");
+    int lines = 0;
+    for (size_t at = err.find(" saved frame "); at != std::string::npos; at = err.find(" saved frame ", at + 1)) ++lines;
+    return lines;
+  }
+
+  // Waits until `lines` frames are told: false if the program ended first
+  // or a loaded machine took more than 20 s.
+  bool WaitFramesTold(int lines) {
+    const double deadline = Seconds() + 20;
+    while (FramesTold() < lines && child.Running() && Seconds() < deadline) usleep(50'000);
+    return FramesTold() >= lines;
+  }
+
   // Types F12 and waits for the line that tells the frame saved: true once
   // it came, false if the program ended first.
   bool SaveAFrame() {
-    auto told = [&] {
-      const std::string err = ReadFile(dir + "/err");
-      int lines = 0;
-      for (size_t at = err.find(" saved frame "); at != std::string::npos; at = err.find(" saved frame ", at + 1)) ++lines;
-      return lines;
-    };
-    const int before = told();
+    const int before = FramesTold();
     Keys({"F12"});
-    const double deadline = Seconds() + 20;
-    while (told() == before && child.Running() && Seconds() < deadline) usleep(50'000);
-    return told() > before;
+    return WaitFramesTold(before + 1);
   }
 
   bool WindowGone(const std::string& title) {
@@ -292,6 +300,28 @@ TEST_F(WineTest, F12AndPrintScreenSaveTheFrameOnScreenAtTheVgaRate) {
                                                              entry.path().filename() != "err";
   EXPECT_EQ(pngs, 2);
   EXPECT_EQ(others, 0) << "a temporary file was left behind";
+}
+
+// Windows keeps Print Screen's key-down for itself and hands a program only
+// the key-up, which is where the frame is saved; a key-down (which wine
+// sends) saves none. The messages are posted as Windows posts them: F12
+// typed after the key-down is handled after it, and its frame is the only
+// one told then.
+TEST_F(WineTest, PrintScreenSavesOnTheKeyUpThatWindowsSends) {
+  ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+  auto post = [&](const char* how) {
+    const std::vector<std::string> argv = {"env", "WINEPREFIX=" MASK13_WINE_PREFIX, "WINEDEBUG=-all", MASK13_WINE,
+                                           MASK13_POST_KEY, "envface", how, "0x2C", "0x37", "e0"};
+    return RunTool(argv, server.display(), 60);
+  };
+  ASSERT_EQ(post("up"), 0);
+  EXPECT_TRUE(WaitFramesTold(1)) << "Print Screen's key-up saved no frame";
+  ASSERT_EQ(post("down"), 0);
+  ASSERT_TRUE(SaveAFrame());
+  EXPECT_EQ(FramesTold(), 2) << "Print Screen's key-down saved a frame: " << ReadFile(dir + "/err");
+  Keys({"q"});
+  EXPECT_EQ(child.WaitExit(20), 0);
 }
 
 // /s covers the screen with the effect, above everything, and a key, a
