@@ -326,32 +326,52 @@ TEST_F(WineTest, PrintScreenSavesOnTheKeyUpThatWindowsSends) {
 
 // /s covers the screen with the effect, above everything, and a key, a
 // click or a real move of the mouse ends it with status 0 and no credits.
-// A pointer that drifts a pixel or two is no move.
+// A pointer that drifts up to the slack of 4 pixels along either axis is no
+// move; a move along one axis alone is. The pointer is put where each run
+// finds it, and moved to places on the screen: a relative move would be
+// scaled by the server's pointer acceleration.
 TEST_F(WineTest, TheScreensaverFillsTheScreenAndEndsOnAKeyAClickOrAMove) {
-  const std::vector<std::pair<std::string, std::vector<std::string>>> enders = {
-      {"a key", {"xdotool", "key", "space"}},
-      {"a click", {"xdotool", "click", "1"}},
-      {"a move", {"xdotool", "mousemove_relative", "--", "40", "-30"}},
+  constexpr int kX = 400, kY = 300;
+  const struct {
+    const char* how;
+    int driftX, driftY;
+    std::vector<std::string> ender;  // empty: a move to (moveX, moveY) from where it started
+    int moveX, moveY;
+  } cases[] = {
+      {"a key", 2, 1, {"xdotool", "key", "space"}, 0, 0},
+      {"a click", -1, -2, {"xdotool", "click", "1"}, 0, 0},
+      {"a move across after a drift across", 4, 0, {}, 40, 0},
+      {"a move down after a drift down", 0, 4, {}, 0, 30},
+      {"a move up after a drift across", -4, 0, {}, 0, -5},
+      {"a move left after a drift up", 0, -4, {}, -5, 0},
   };
-  for (const auto& [how, command] : enders) {
+  auto place = [&](int dx, int dy) {
+    return RunTool({"xdotool", "mousemove", std::to_string(kX + dx), std::to_string(kY + dy)}, server.display());
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(place(0, 0), 0);
     ASSERT_NO_FATAL_FAILURE(Start("depthface.scr", {"/s"}));
     ASSERT_NO_FATAL_FAILURE(WaitForWindow("depthface"));
     int w = 0, h = 0;
     ASSERT_TRUE(client->Size(window, w, h));
-    EXPECT_EQ(w, 800) << how;
-    EXPECT_EQ(h, 600) << how;
+    EXPECT_EQ(w, 800) << c.how;
+    EXPECT_EQ(h, 600) << c.how;
     ExpectShowsTheEffect(Look(), "/s");
-    ASSERT_EQ(RunTool({"xdotool", "mousemove_relative", "--", "2", "1"}, server.display()), 0);
-    usleep(300'000);
-    ASSERT_TRUE(child.Running()) << "a drift of two pixels ended the screensaver";
-    if (how == "a key") {
-      ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+    ASSERT_EQ(place(c.driftX, c.driftY), 0);
+    usleep(500'000);
+    ASSERT_TRUE(child.Running()) << c.how << ": a drift of " << c.driftX << ", " << c.driftY
+                                 << " pixels ended the screensaver";
+    if (c.ender.empty()) {
+      ASSERT_EQ(place(c.moveX, c.moveY), 0);
+    } else {
+      if (c.ender[1] == "key")
+        ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+      ASSERT_EQ(RunTool(c.ender, server.display()), 0);
     }
-    ASSERT_EQ(RunTool(command, server.display()), 0);
-    EXPECT_EQ(child.WaitExit(20), 0) << how;
-    EXPECT_EQ(ReadFile(dir + "/out"), "") << how << ": a screensaver writes no credits";
-    EXPECT_EQ(ReadFile(dir + "/err"), "") << how;
-    EXPECT_TRUE(WindowGone("depthface")) << how;
+    EXPECT_EQ(child.WaitExit(20), 0) << c.how;
+    EXPECT_EQ(ReadFile(dir + "/out"), "") << c.how << ": a screensaver writes no credits";
+    EXPECT_EQ(ReadFile(dir + "/err"), "") << c.how;
+    EXPECT_TRUE(WindowGone("depthface")) << c.how;
   }
 }
 
