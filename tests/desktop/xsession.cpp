@@ -122,7 +122,8 @@ bool XServer::Start(std::string& problem) {
     problem = "Xvfb did not start";
     return false;
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  number.resize(number.find('\n'));
+  display_ = ':' + number;
   return true;
 }
 
