@@ -33,6 +33,15 @@ cases=(
   "setup.sh|MASK13_APT_LOCK_TIMEOUT=abc|test|scripts/setup.sh: MASK13_APT_LOCK_TIMEOUT=abc: not a number of seconds (a whole number, 0 to 999999999)"
   "setup.sh|MASK13_APT_LOCK_TIMEOUT=-1|web|scripts/setup.sh: MASK13_APT_LOCK_TIMEOUT=-1: not a number of seconds (a whole number, 0 to 999999999)"
   "run.sh||spinface|usage: scripts/run.sh [envface|litface|depthface [OPTION...]]"
+  # The program's options, refused in its own words before anything is installed.
+  "run.sh||litface --fast|litface: unknown option '--fast'; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||envface --window 640x480 --fast|envface: unknown option '--fast'; usage: envface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||depthface --window|depthface: --window needs a size WxH, such as 960x720; usage: depthface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface -window-id|litface: -window-id needs an X window id, such as 0x2a00007; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface --fullscreen=yes|litface: --fullscreen takes no value, not 'yes'; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface --fullscreen --fullscreen|litface: --fullscreen given twice; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface -root --root|litface: --root given twice; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface frames|litface: unexpected argument 'frames' (the program reads no files); usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r script environment arguments want <<<"$entry"
