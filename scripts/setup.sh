@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a part of the work needs.
-# Usage: scripts/setup.sh [run|web|package|test]
+# Usage: scripts/setup.sh [run|web|windows|package|test]
 #   run      building and running the desktop programs (scripts/run.sh)
 #   web      building the web page (scripts/web.sh)
+#   windows  cross-building the Windows programs and their zip, with the DOS
+#            executables in its DOS folder (the windows preset)
 #   package  the desktop programs, facecap, the DOS executables and the
 #            packages made of them (scripts/package.sh)
 #   test     everything: also the web page, the Windows programs (cross-built
@@ -19,6 +21,10 @@ RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libx11-de
 # The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
 # esbuild, which makes the page's scripts small.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
+# The windows preset: mingw-w64's posix flavour, zlib built for it, and clang
+# and binutils for the DOS executables that the zip carries.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  clang-14 binutils)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libpng-dev libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 TEST_PACKAGES=(
@@ -36,9 +42,11 @@ TEST_PACKAGES=(
 case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
+  windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
   package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/setup.sh [run|web|package|test]" >&2; exit 2 ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|web|windows|package|test]" >&2; exit 2 ;;
 esac
 
 me=scripts/setup.sh
