@@ -129,6 +129,12 @@ MAPPER = ''.join(f'{name} "key {sym}"\n' for name, sym in DOSBOX_KEYS.items()) +
 
 
 
+# The cases take minutes, and on a loaded machine (every CPU busy, as under
+# ctest -j) over ten: the DOS side's bound is well inside CTest's TIMEOUT for
+# the test (1800 s), so DOSBox and Xvfb are always ended here; each wait has
+# a bound of its own besides.
+SESSION_SECONDS = 1700
+
 # What a stop from outside (CTest's timeout, Ctrl+C) must end: the sides run in
 # threads of their own, which the signal does not reach.
 RUNNING = []
@@ -178,7 +184,7 @@ def run_dos(args, work, cases):
         RUNNING.extend([box.dosbox, box.xvfb])
         box.find_window()
         t0 = time.monotonic()
-        box.session_deadline = t0 + 600  # 157 cases take longer than a session's usual bound
+        box.session_deadline = t0 + SESSION_SECONDS
         run = 0
         if not wait_effect(box, 'the first run', os.path.join(d, 'R0.TXT')):
             raise Failure('LITFACE.COM ended by itself')
