@@ -364,8 +364,9 @@ TEST_F(WineTest, TheScreensaverFillsTheScreenAndEndsOnAKeyAClickOrAMove) {
     if (c.ender.empty()) {
       ASSERT_EQ(place(c.moveX, c.moveY), 0);
     } else {
-      if (c.ender[1] == "key")
+      if (c.ender[1] == "key") {
         ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+      }
       ASSERT_EQ(RunTool(c.ender, server.display()), 0);
     }
     EXPECT_EQ(child.WaitExit(20), 0) << c.how;
