@@ -17,3 +17,48 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # zlib as libz.a, not the import library of its DLL.
 set(ZLIB_USE_STATIC_LIBS ON)
+
+# The tools the build needs, looked for before CMake looks for a compiler:
+# with one missing the configure stops here, in one line naming every Debian
+# package it lacks, before any compiler or flags are written to the cache
+# (a cache made without the compiler would build without the release flags).
+# The DOS executables, which the zip carries in its DOS folder, need clang
+# and binutils unless MASK13_DOS is OFF.
+set(_mask13_needs
+  "${MASK13_MINGW}-gcc-posix|g++-mingw-w64-x86-64-posix"
+  "${MASK13_MINGW}-g++-posix|g++-mingw-w64-x86-64-posix"
+  "${MASK13_MINGW}-windres|binutils-mingw-w64-x86-64"
+  "/usr/${MASK13_MINGW}/lib/libz.a|libz-mingw-w64-dev")
+if(NOT DEFINED MASK13_DOS OR NOT MASK13_DOS STREQUAL "OFF")
+  list(APPEND _mask13_needs "clang++-14 clang++|clang-14" "ld.bfd ld|binutils" "objcopy|binutils")
+endif()
+set(_mask13_missing "")
+foreach(_need IN LISTS _mask13_needs)
+  string(REPLACE "|" ";" _need "${_need}")
+  list(GET _need 0 _names)
+  list(GET _need 1 _package)
+  string(REPLACE " " ";" _names "${_names}")
+  set(_found FALSE)
+  foreach(_name IN LISTS _names)
+    if(IS_ABSOLUTE "${_name}")
+      if(EXISTS "${_name}")
+        set(_found TRUE)
+      endif()
+    else()
+      find_program(_mask13_tool NAMES ${_name} NO_CACHE)
+      if(_mask13_tool)
+        set(_found TRUE)
+      endif()
+      unset(_mask13_tool)
+    endif()
+  endforeach()
+  if(NOT _found)
+    list(APPEND _mask13_missing ${_package})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES _mask13_missing)
+if(_mask13_missing)
+  list(JOIN _mask13_missing " " _mask13_missing)
+  message(FATAL_ERROR "the Windows build needs Debian packages that are not installed: ${_mask13_missing} "
+    "(scripts/setup.sh windows installs them; -DMASK13_DOS=OFF builds the zip without its DOS folder)")
+endif()

@@ -44,7 +44,7 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 cmake -S . -B "$build" -G Ninja "${cross[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DMASK13_DESKTOP=ON -DMASK13_CAPTURE=ON -DMASK13_DOS=ON -DMASK13_WEB=OFF -DMASK13_WINDOWS=OFF \
-  -DMASK13_TESTS=OFF -DMASK13_BENCH=OFF -DMASK13_FUZZ=OFF >&2
+  -DMASK13_TESTS=OFF -DMASK13_BENCH=OFF -DMASK13_FUZZ=OFF -DMASK13_PACKAGE_TESTS=OFF >&2
 cmake --build "$build" >&2
 (cd "$build" && cpack -G "DEB;TGZ" >&2)
 ls -l "$build"/packages/*.deb "$build"/packages/*.tar.gz

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a part of the work needs.
-# Usage: scripts/setup.sh [run|web|package|package-arm64|test]
+# Usage: scripts/setup.sh [run|web|windows|package|package-arm64|test]
 #   run      building and running the desktop programs (scripts/run.sh)
 #   web      building the web page (scripts/web.sh)
+#   windows  cross-building the Windows programs and their zip, with the DOS
+#            executables in its DOS folder (the windows preset)
 #   package  the desktop programs, facecap, the DOS executables and the
 #            packages made of them (scripts/package.sh)
 #   package-arm64  the same, cross-built for 64-bit ARM (scripts/package.sh
@@ -24,6 +26,10 @@ RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev zlib1g-dev libx11-de
 # The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
 # esbuild, which makes the page's scripts small.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
+# The windows preset: mingw-w64's posix flavour, zlib built for it, and clang
+# and binutils for the DOS executables that the zip carries.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  clang-14 binutils)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 # The arm64 package: clang compiles for arm64 with Debian's arm64 C and C++
@@ -44,7 +50,7 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
+  wine64 unzip
   desktop-file-utils appstream lintian man-db
   # The frames on other CPUs: Debian's cross compilers, and qemu-user to run what they build.
   # (gcc-multilib conflicts with every one of them, and nothing here needs it.)
@@ -54,10 +60,12 @@ TEST_PACKAGES=(
 case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
+  windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
   package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
   package-arm64) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${ARM64_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/setup.sh [run|web|package|package-arm64|test]" >&2; exit 2 ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|web|windows|package|package-arm64|test]" >&2; exit 2 ;;
 esac
 
 me=scripts/setup.sh
@@ -73,13 +81,13 @@ lock_timeout=$((10#${digits:-0}))
 # The Windows programs are x86-64 and are tested under wine64, which runs them
 # on amd64 alone: on another CPU they are left out, and the configure, finding
 # no mingw-w64, builds the rest without them.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+AMD64_ONLY=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64)
 arch=$(dpkg --print-architecture)
 if [[ $arch != amd64 && " ${PACKAGES[*]} " == *" wine64 "* ]]; then
   echo "$me: on $arch the Windows programs and their tests are left out: wine64 runs them on amd64 alone" >&2
   kept=()
   for p in "${PACKAGES[@]}"; do
-    [[ " ${WINDOWS_PACKAGES[*]} " == *" $p "* ]] || kept+=("$p")
+    [[ " ${AMD64_ONLY[*]} " == *" $p "* ]] || kept+=("$p")
   done
   PACKAGES=("${kept[@]}")
 fi

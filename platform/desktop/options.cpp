@@ -48,19 +48,17 @@ class HackOptions final : public cli::WindowAddition {
 };
 
 cli::WindowHelp Help() {
-  cli::WindowHelp help;
-  help.usage = " [--root | --window-id ID]";
-  help.alone = "--root | --window-id ID";
-  help.options =
-      "  --root         draw as a screensaver hack, on XSCREENSAVER_WINDOW when\n"
-      "                 XScreenSaver sets it, otherwise on the root window\n"
-      "  --window-id ID draw as a hack into the X window ID (decimal or 0x hex)\n";
-  help.credits = ".";
-  help.closing =
-      "As a hack the effect fills the window it is given and takes no keys; it\n"
-      "ends on SIGTERM, SIGINT or SIGHUP, or when the window goes, and prints\n"
-      "nothing.\n";
-  return help;
+  return {
+      .usage = " [--root | --window-id ID]",
+      .alone = "--root | --window-id ID",
+      .options = "  --root         draw as a screensaver hack, on XSCREENSAVER_WINDOW when\n"
+                 "                 XScreenSaver sets it, otherwise on the root window\n"
+                 "  --window-id ID draw as a hack into the X window ID (decimal or 0x hex)\n",
+      .credits = ".",
+      .closing = "As a hack the effect fills the window it is given and takes no keys; it\n"
+                 "ends on SIGTERM, SIGINT or SIGHUP, or when the window goes, and prints\n"
+                 "nothing.\n",
+  };
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'dos'))
 from dosbox_session import Dosbox, Failure, dos_lines, read_indexed_png  # noqa: E402
 
+KEY_102ND = '94'  # the X keycode of the key left of Z on an ISO keyboard
+
 # (what, keys one after another as xdotool names them). A case of several keys ends
 # the program if any of them does; the cases after it assume the program runs on.
 CASES = [
@@ -42,8 +44,9 @@ CASES = [
     (',', ['comma']), ('Ctrl+,', ['ctrl+comma']), ('Alt+,', ['alt+comma']),
     ('.', ['period']), ('Ctrl+.', ['ctrl+period']), ('Alt+.', ['alt+period']),
     ('/', ['slash']), ('Ctrl+/', ['ctrl+slash']), ('Alt+/', ['alt+slash']),
-    ('the 102nd key', ['less']), ('Ctrl+the 102nd key', ['ctrl+less']),
-    ('Alt+the 102nd key', ['alt+less']),
+    # The 102nd key by its keycode: the keysym `less` is Shift+comma to xdotool.
+    ('the 102nd key', [KEY_102ND]), ('Shift+the 102nd key', ['shift+' + KEY_102ND]),
+    ('Ctrl+the 102nd key', ['ctrl+' + KEY_102ND]), ('Alt+the 102nd key', ['alt+' + KEY_102ND]),
     ('Space', ['space']), ('Ctrl+Space', ['ctrl+space']), ('Alt+Space', ['alt+space']),
     ('Esc', ['Escape']), ('Shift+Esc', ['shift+Escape']), ('Alt+Esc', ['alt+Escape']),
     ('Enter', ['Return']), ('Ctrl+Enter', ['ctrl+Return']), ('Alt+Enter', ['alt+Return']),
@@ -126,6 +129,12 @@ MAPPER = ''.join(f'{name} "key {sym}"\n' for name, sym in DOSBOX_KEYS.items()) +
 
 
 
+# The cases take minutes, and on a loaded machine (every CPU busy, as under
+# ctest -j) over ten: the DOS side's bound is well inside CTest's TIMEOUT for
+# the test (1800 s), so DOSBox and Xvfb are always ended here; each wait has
+# a bound of its own besides.
+SESSION_SECONDS = 1700
+
 # What a stop from outside (CTest's timeout, Ctrl+C) must end: the sides run in
 # threads of their own, which the signal does not reach.
 RUNNING = []
@@ -175,7 +184,7 @@ def run_dos(args, work, cases):
         RUNNING.extend([box.dosbox, box.xvfb])
         box.find_window()
         t0 = time.monotonic()
-        box.session_deadline = t0 + 600  # 157 cases take longer than a session's usual bound
+        box.session_deadline = t0 + SESSION_SECONDS
         run = 0
         if not wait_effect(box, 'the first run', os.path.join(d, 'R0.TXT')):
             raise Failure('LITFACE.COM ended by itself')
@@ -198,7 +207,7 @@ def run_dos(args, work, cases):
                     raise Failure(f'run {run} of LITFACE.COM ended by itself')
         open(os.path.join(d, 'STOP.TXT'), 'w').write('stop\r\n')
         box.key('space')
-        box.wait_file(f'R{run}.TXT', 10)
+        box.wait_file(f'R{run}.TXT', 60)
     return ended
 
 

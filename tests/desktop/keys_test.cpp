@@ -58,6 +58,10 @@ TEST(Keys, TheBiosStoresThePcsKeystrokes) {
       {"keypad 5 stores nothing with Num Lock off", SDL_SCANCODE_KP_5, KMOD_NONE, kNoKeystroke},
       {"Alt+keypad 1 stores nothing until Alt goes up", SDL_SCANCODE_KP_1, KMOD_LALT, kNoKeystroke},
       {"keypad /", SDL_SCANCODE_KP_DIVIDE, KMOD_NONE, 0xE02F},
+      {"the 102nd key", SDL_SCANCODE_NONUSBACKSLASH, KMOD_NONE, 0x565C},
+      {"Shift+the 102nd key", SDL_SCANCODE_NONUSBACKSLASH, KMOD_LSHIFT, 0x567C},
+      {"Ctrl+the 102nd key stores nothing", SDL_SCANCODE_NONUSBACKSLASH, KMOD_LCTRL, kNoKeystroke},
+      {"Alt+the 102nd key stores nothing", SDL_SCANCODE_NONUSBACKSLASH, KMOD_LALT, kNoKeystroke},
       {"Ctrl+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_LCTRL, 0xE00A},
       {"a Windows key", SDL_SCANCODE_LGUI, KMOD_LGUI, kNoKeystroke},
   };

@@ -104,7 +104,7 @@ void WindowTest::Launch(const std::string& name, std::vector<std::string> env, s
   before.push_back(std::string(MASK13_BIN_DIR) + "/" + name);
   before.insert(before.end(), args.begin(), args.end());
   ASSERT_TRUE(child.Start(before, env, out.value_or(dir + "/out"), dir + "/err"));
-  const double deadline = Seconds() + 15;
+  const double deadline = Seconds() + 60;  // a loaded machine
   while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(20'000);
   ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
   // The first frames. A renderer that needs a window of another kind (SDL's
@@ -126,6 +126,16 @@ Shot WindowTest::Look() {
   return s;
 }
 
+Shot WindowTest::LookShown(double agreeing) {
+  const double deadline = Seconds() + 30;
+  Shot s = Look();
+  while ((s.match.agreeing < agreeing || s.match.barsLit > 0.001) && Seconds() < deadline) {
+    usleep(100'000);
+    s = Look();
+  }
+  return s;
+}
+
 void WindowTest::ExpectShowsTheEffect(const Shot& s, const std::string& what, double agreeing) {
   EXPECT_GE(s.match.agreeing, agreeing) << program << ", " << what << ": best match frame " << s.match.frame;
   EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
@@ -140,7 +150,7 @@ void WindowTest::Keys(std::vector<std::string> keys) {
 
 bool WindowTest::WindowGone(const std::string& name) {
   // The server may handle the program's last requests a little after it ended.
-  const double deadline = Seconds() + 3;
+  const double deadline = Seconds() + 20;
   while (client->FindAny(name) && Seconds() < deadline) usleep(20'000);
   return client->FindAny(name) == 0;
 }

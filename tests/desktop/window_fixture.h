@@ -54,6 +54,9 @@ class WindowTest : public ::testing::Test {
   void Launch(const std::string& name, std::vector<std::string> env = {}, std::vector<std::string> before = {},
               std::optional<std::string> out = std::nullopt, std::vector<std::string> args = {});
   Shot Look();
+  // Looks until the window shows the effect (at `agreeing`, the bars black)
+  // or a loaded machine has had 30 s to draw it: the last look.
+  Shot LookShown(double agreeing = 0.97);
   // `agreeing`: the share of frame pixels that must match; at less than two
   // window pixels a frame pixel, many a centre lies in a mixed pixel.
   void ExpectShowsTheEffect(const Shot& s, const std::string& what, double agreeing = 0.97);

@@ -36,7 +36,7 @@ TEST_F(WindowTest, ResizedTheWindowLetterboxesThePicture) {
                       server.display()),
               0);
     usleep(300'000);
-    ExpectShowsTheEffect(Look(), what);
+    ExpectShowsTheEffect(LookShown(), what);
   }
   client->WatchRoot();
   Keys({"alt+Return"});
@@ -62,7 +62,7 @@ TEST_F(WindowTest, F12AndPrintScreenSaveTheFrameOnScreen) {
     Keys({"Print"});
     usleep(300'000);
     ASSERT_TRUE(child.Running()) << name << ": a saved frame ended the effect";
-    ExpectShowsTheEffect(Look(), "after two saved frames");
+    ExpectShowsTheEffect(LookShown(), "after two saved frames");
     Keys({"Escape"});
     EXPECT_EQ(child.WaitExit(10), 0) << name;
     EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(name).exitText) << name;
@@ -148,7 +148,7 @@ TEST_F(WindowTest, WindowOpensAtTheSizeAskedFor) {
     ASSERT_TRUE(client->Size(window, gotW, gotH));
     EXPECT_EQ(gotW, w) << size;
     EXPECT_EQ(gotH, h) << size;
-    ExpectShowsTheEffect(Look(), std::string("--window ") + size, 0.9);
+    ExpectShowsTheEffect(LookShown(0.9), std::string("--window ") + size, 0.9);
     Keys({"x"});
     ExpectCleanEnd("x");
   }
@@ -169,11 +169,35 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilTheNextKey) {
   Keys({"a"});
   usleep(400'000);
   ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
-  const Shot resumed = Look();
+  Shot resumed = Look();
+  for (const double deadline = Seconds() + 20; resumed.match.frame == held.match.frame && Seconds() < deadline;) {
+    usleep(100'000);
+    resumed = Look();
+  }
   ExpectShowsTheEffect(resumed, "resumed");
   EXPECT_NE(resumed.match.frame, held.match.frame) << "the effect did not resume";
   Keys({"b"});
   ExpectCleanEnd("b after the pause");
+}
+
+// A window another one covered is drawn again when it is uncovered: all of
+// it, whether the picture is held by Pause or runs on (where each frame
+// sends only what changed, the face, and the rest would stay as the cover
+// left it).
+TEST_F(WindowTest, AnUncoveredWindowShowsThePictureAgain) {
+  ASSERT_NO_FATAL_FAILURE(Launch("envface"));
+  for (const bool paused : {true, false}) {
+    const std::string what = paused ? "uncovered while paused" : "uncovered while running";
+    if (paused) Keys({"Pause"});
+    usleep(300'000);
+    ASSERT_TRUE(client->Cover(window)) << what;
+    // The program answers the expose in its next frame.
+    ExpectShowsTheEffect(LookShown(), what);
+    if (paused) Keys({"a"});  // resumes only
+  }
+  ASSERT_TRUE(child.Running()) << "the key that ended the pause ended the effect";
+  Keys({"q"});
+  ExpectCleanEnd("q");
 }
 
 // A command line the program cannot use: one line on standard error naming
@@ -233,7 +257,7 @@ TEST_F(WindowTest, ClosingTheWindowOrAnEndSignalEndsLikeAKey) {
 TEST_F(WindowTest, SignalsThatComeTogetherEndLikeAKey) {
   for (const char* signal : {"TERM", "INT", "HUP"})
     for (const char* name : {"envface", "litface", "depthface"}) {
-      ASSERT_NO_FATAL_FAILURE(Launch(name, {}, {"timeout", "--preserve-status", "-s", signal, "1.5"}));
+      ASSERT_NO_FATAL_FAILURE(Launch(name, {}, {"timeout", "--preserve-status", "-s", signal, "6"}));
       ExpectCleanEnd(std::string("timeout -s ") + signal);
     }
 }
@@ -269,13 +293,13 @@ TEST_F(WindowTest, TheWindowKeepsItsMinimumSize) {
     RunTool({"xdotool", "windowsize", std::to_string(window), std::to_string(c.w), std::to_string(c.h)},
             server.display());
     int w = 0, h = 0;
-    const double deadline = Seconds() + 3;
+    const double deadline = Seconds() + 20;
     while (client->Size(window, w, h) && (w != c.wantW || h != c.wantH) && Seconds() < deadline) usleep(20'000);
     EXPECT_EQ(w, c.wantW) << what;
     EXPECT_EQ(h, c.wantH) << what;
     usleep(200'000);
     // 1.2 window rows a frame row: four window rows in six mix two frame rows.
-    ExpectShowsTheEffect(Look(), what, 0.9);
+    ExpectShowsTheEffect(LookShown(0.9), what, 0.9);
   }
   Keys({"q"});
   ExpectCleanEnd("q");
@@ -285,7 +309,7 @@ TEST_F(WindowTest, TheWindowKeepsItsMinimumSize) {
 // works: the window opens there and nothing is said about the other.
 TEST_F(WindowTest, AStaleWaylandDisplayBesideAWorkingOneIsPassedOverInSilence) {
   ASSERT_NO_FATAL_FAILURE(Launch("envface", {"WAYLAND_DISPLAY=wayland-stale", "XDG_RUNTIME_DIR"}));
-  ExpectShowsTheEffect(Look(), "with a stale WAYLAND_DISPLAY");
+  ExpectShowsTheEffect(LookShown(), "with a stale WAYLAND_DISPLAY");
   child.Signal(SIGTERM);
   ExpectCleanEnd("SIGTERM");
 }

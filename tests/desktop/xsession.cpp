@@ -122,7 +122,8 @@ bool XServer::Start(std::string& problem, int depth) {
     problem = "Xvfb did not start";
     return false;
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  number.resize(number.find('\n'));
+  display_ = ':' + number;
   return true;
 }
 
@@ -200,6 +201,27 @@ std::optional<Image> XClient::Grab(unsigned long window) {
     }
   XDestroyImage(shot);
   return image;
+}
+
+bool XClient::Cover(unsigned long window) {
+  Display* d = X(display_);
+  XWindowAttributes a;
+  Window child;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(d, window, &a) ||
+      !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+    return false;
+  XSetWindowAttributes set = {};
+  set.override_redirect = True;
+  set.background_pixel = WhitePixel(d, DefaultScreen(d));
+  const Window cover = XCreateWindow(d, DefaultRootWindow(d), x, y, unsigned(a.width), unsigned(a.height), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &set);
+  XMapRaised(d, cover);
+  XSync(d, False);  // mapped and painted white over the program's window
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+  return true;
 }
 
 void XClient::RequestClose(unsigned long window) {

@@ -52,6 +52,10 @@ class XClient {
   unsigned long Root();
   // The window's pixels as the server has them now.
   std::optional<Image> Grab(unsigned long window);
+  // Lays a white window over `window`, as another program's would be, and
+  // takes it away again: the server sends `window` an expose for what it
+  // uncovers and, with no compositor, holds nothing of what it showed.
+  bool Cover(unsigned long window);
   // What a window manager sends when the user clicks the close button.
   void RequestClose(unsigned long window);
   // From now on, note what windows ask a window manager about fullscreen.

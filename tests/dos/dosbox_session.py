@@ -161,9 +161,15 @@ class Dosbox:
             raise Failure(f'DOSBox ended early with status {self.dosbox.returncode}; the end of '
                           'dosbox.log:\n    ' + '\n    '.join(lines[-4:]))
 
-    def key(self, key):
-        subprocess.run(['xdotool', 'key', '--window', self.window, key], env=self.env, check=True,
-                       stdout=self.log, stderr=self.log)
+    def key(self, key, check=True):
+        """True once xdotool has sent it; with check=False, False where it could not
+        (the window gone, say, because the batch has ended DOSBox)."""
+        sent = subprocess.run(['xdotool', 'key', '--window', self.window, key], env=self.env,
+                              stdout=self.log, stderr=self.log).returncode == 0
+        if check and not sent:
+            self.check_running()
+            raise Failure(f'xdotool could not type {key} to the DOSBox window')
+        return sent
 
     def wait_window_size(self, size, timeout, problem):
         deadline = self.until(timeout)
@@ -178,13 +184,18 @@ class Dosbox:
 
     def end_with_key(self, written, tries=5):
         """Space, again only if the program has not ended after a while: a second
-        keystroke after the end would wait in the buffer for the next program."""
+        keystroke after the end would wait in the buffer for the next program.
+        On a loaded machine the first may end the program and the batch after
+        the wait: a window gone before the next keystroke is the batch's end,
+        and the file is waited on for as long as the session may last."""
         for _ in range(tries):
-            self.key('space')
+            if not self.key('space', check=False):
+                return self.wait_file(written, SESSION_SECONDS)
             try:
                 return self.wait_file(written, 6)
             except Failure:
-                pass
+                if self.dosbox.poll() is not None:
+                    raise
         raise Failure(f'the program did not end on a key ({tries} tries)')
 
     def screenshot(self, key, timeout=10):

@@ -155,7 +155,7 @@ STUB
     #   CPU   | what it says, lines joined by "^"                                   | what it installs
     cases=(
       "arm64 | $me: on arm64 the Windows programs and their tests are left out: wine64 runs them on amd64 alone^$me: Debian has no g++-s390x-linux-gnu for arm64: left out, with the parts that need them^$me: installing 1 Debian packages, 0 kB to download | install -y --no-install-recommends ffmpeg"
-      "amd64 | $me: Debian has no g++-s390x-linux-gnu for amd64: left out, with the parts that need them^$me: installing 3 Debian packages, 0 kB to download | install -y --no-install-recommends ffmpeg g++-mingw-w64-x86-64-posix wine64"
+      "amd64 | $me: Debian has no g++-s390x-linux-gnu for amd64: left out, with the parts that need them^$me: installing 3 Debian packages, 0 kB to download | install -y --no-install-recommends g++-mingw-w64-x86-64-posix ffmpeg wine64"
     )
     for row in "${cases[@]}"; do
       IFS='|' read -r arch said installed <<<"$row"

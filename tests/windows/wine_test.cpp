@@ -98,6 +98,30 @@ class WineTest : public ::testing::Test {
     ASSERT_EQ(RunTool(keys, server.display()), 0);
   }
 
+  // The lines on standard error that tell a saved frame.
+  int FramesTold() {
+    const std::string err = ReadFile(dir + "/err");
+    int lines = 0;
+    for (size_t at = err.find(" saved frame "); at != std::string::npos; at = err.find(" saved frame ", at + 1)) ++lines;
+    return lines;
+  }
+
+  // Waits until `lines` frames are told: false if the program ended first
+  // or a loaded machine took more than 20 s.
+  bool WaitFramesTold(int lines) {
+    const double deadline = Seconds() + 20;
+    while (FramesTold() < lines && child.Running() && Seconds() < deadline) usleep(50'000);
+    return FramesTold() >= lines;
+  }
+
+  // Types F12 and waits for the line that tells the frame saved: true once
+  // it came, false if the program ended first.
+  bool SaveAFrame() {
+    const int before = FramesTold();
+    Keys({"F12"});
+    return WaitFramesTold(before + 1);
+  }
+
   bool WindowGone(const std::string& title) {
     const double deadline = Seconds() + 5;
     while (client->FindShown(title) && Seconds() < deadline) usleep(50'000);
@@ -200,19 +224,39 @@ TEST_F(WineTest, FullscreenAndPauseAsOnTheDesktop) {
 }
 
 // The keys are the BIOS's: those whose keystroke the key test passes over
-// (the enhanced keyboard's own) leave the effect running, as in DOS, and a
-// key that Windows sends as a system key (F10) ends it like any other.
-TEST_F(WineTest, KeysThatDosPassesOverLeaveItRunning) {
+// (the enhanced keyboard's own) leave the effect running, as in DOS, and
+// the others end it, Alt's and a key that Windows sends as a system key
+// (F10) among them. A lost Alt shows both ways: Backspace, Esc and Delete
+// alone end the effect and with Alt must not, and Alt+a and Alt+F10 must
+// end it where keys typed with Alt never reach the effect.
+TEST_F(WineTest, KeysEndItAsTheyEndDos) {
+  const struct {
+    const char* keys;
+    bool ends;
+  } cases[] = {
+      {"ctrl+Up", false},  {"alt+BackSpace", false}, {"ctrl+Tab", false},
+      {"ctrl+Delete", false}, {"alt+Escape", false}, {"alt+Delete", false},
+      {"KP_Begin", false},    {"alt+a", true},       {"alt+F10", true},
+      {"F10", true},
+  };
   ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
   ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
-  for (const char* key : {"ctrl+Up", "alt+BackSpace", "ctrl+Tab", "ctrl+Delete", "alt+Escape", "KP_Begin"}) {
-    Keys({key});
-    usleep(300'000);
-    ASSERT_TRUE(child.Running()) << key << " ended the effect";
+  for (const auto& c : cases) {
+    Keys({c.keys});
+    if (c.ends) {
+      EXPECT_EQ(child.WaitExit(20), 0) << c.keys << " did not end the effect";
+      EXPECT_TRUE(WindowGone(program)) << c.keys;
+      ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+      ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+      continue;
+    }
+    // Two frames saved after the key, each told once the keys before it were
+    // handled: the effect tested for a keystroke between them.
+    EXPECT_TRUE(SaveAFrame() && SaveAFrame() && child.Running()) << c.keys << " ended the effect";
+    ASSERT_TRUE(child.Running());
   }
-  ExpectShowsTheEffect(Look(), "after the keys DOS passes over");
-  Keys({"F10"});
-  ExpectCleanEnd("F10");
+  Keys({"q"});
+  EXPECT_EQ(child.WaitExit(20), 0);
 }
 
 // F12 and Print Screen save the frame on screen in the working folder as
@@ -288,34 +332,77 @@ TEST_F(WineTest, AFrameSavedTwiceWhilePausedIsAlreadySaved) {
   EXPECT_EQ(child.WaitExit(20), 0);
 }
 
+// Windows keeps Print Screen's key-down for itself and hands a program only
+// the key-up, which is where the frame is saved; a key-down (which wine
+// sends) saves none. The messages are posted as Windows posts them: F12
+// typed after the key-down is handled after it, and its frame is the only
+// one told then.
+TEST_F(WineTest, PrintScreenSavesOnTheKeyUpThatWindowsSends) {
+  ASSERT_NO_FATAL_FAILURE(Start("envface.exe"));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow("envface"));
+  auto post = [&](const char* how) {
+    const std::vector<std::string> argv = {"env", "WINEPREFIX=" MASK13_WINE_PREFIX, "WINEDEBUG=-all", MASK13_WINE,
+                                           MASK13_POST_KEY, "envface", how, "0x2C", "0x37", "e0"};
+    return RunTool(argv, server.display(), 60);
+  };
+  ASSERT_EQ(post("up"), 0);
+  EXPECT_TRUE(WaitFramesTold(1)) << "Print Screen's key-up saved no frame";
+  ASSERT_EQ(post("down"), 0);
+  ASSERT_TRUE(SaveAFrame());
+  EXPECT_EQ(FramesTold(), 2) << "Print Screen's key-down saved a frame: " << ReadFile(dir + "/err");
+  Keys({"q"});
+  EXPECT_EQ(child.WaitExit(20), 0);
+}
+
 // /s covers the screen with the effect, above everything, and a key, a
 // click or a real move of the mouse ends it with status 0 and no credits.
-// A pointer that drifts a pixel or two is no move.
+// A pointer that drifts up to the slack of 4 pixels along either axis is no
+// move; a move along one axis alone is. The pointer is put where each run
+// finds it, and moved to places on the screen: a relative move would be
+// scaled by the server's pointer acceleration.
 TEST_F(WineTest, TheScreensaverFillsTheScreenAndEndsOnAKeyAClickOrAMove) {
-  const std::vector<std::pair<std::string, std::vector<std::string>>> enders = {
-      {"a key", {"xdotool", "key", "space"}},
-      {"a click", {"xdotool", "click", "1"}},
-      {"a move", {"xdotool", "mousemove_relative", "--", "40", "-30"}},
+  constexpr int kX = 400, kY = 300;
+  const struct {
+    const char* how;
+    int driftX, driftY;
+    std::vector<std::string> ender;  // empty: a move to (moveX, moveY) from where it started
+    int moveX, moveY;
+  } cases[] = {
+      {"a key", 2, 1, {"xdotool", "key", "space"}, 0, 0},
+      {"a click", -1, -2, {"xdotool", "click", "1"}, 0, 0},
+      {"a move across after a drift across", 4, 0, {}, 40, 0},
+      {"a move down after a drift down", 0, 4, {}, 0, 30},
+      {"a move up after a drift across", -4, 0, {}, 0, -5},
+      {"a move left after a drift up", 0, -4, {}, -5, 0},
   };
-  for (const auto& [how, command] : enders) {
+  auto place = [&](int dx, int dy) {
+    return RunTool({"xdotool", "mousemove", std::to_string(kX + dx), std::to_string(kY + dy)}, server.display());
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(place(0, 0), 0);
     ASSERT_NO_FATAL_FAILURE(Start("depthface.scr", {"/s"}));
     ASSERT_NO_FATAL_FAILURE(WaitForWindow("depthface"));
     int w = 0, h = 0;
     ASSERT_TRUE(client->Size(window, w, h));
-    EXPECT_EQ(w, 800) << how;
-    EXPECT_EQ(h, 600) << how;
+    EXPECT_EQ(w, 800) << c.how;
+    EXPECT_EQ(h, 600) << c.how;
     ExpectShowsTheEffect(Look(), "/s");
-    ASSERT_EQ(RunTool({"xdotool", "mousemove_relative", "--", "2", "1"}, server.display()), 0);
-    usleep(300'000);
-    ASSERT_TRUE(child.Running()) << "a drift of two pixels ended the screensaver";
-    if (how == "a key") {
-      ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+    ASSERT_EQ(place(c.driftX, c.driftY), 0);
+    usleep(500'000);
+    ASSERT_TRUE(child.Running()) << c.how << ": a drift of " << c.driftX << ", " << c.driftY
+                                 << " pixels ended the screensaver";
+    if (c.ender.empty()) {
+      ASSERT_EQ(place(c.moveX, c.moveY), 0);
+    } else {
+      if (c.ender[1] == "key") {
+        ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
+      }
+      ASSERT_EQ(RunTool(c.ender, server.display()), 0);
     }
-    ASSERT_EQ(RunTool(command, server.display()), 0);
-    EXPECT_EQ(child.WaitExit(20), 0) << how;
-    EXPECT_EQ(ReadFile(dir + "/out"), "") << how << ": a screensaver writes no credits";
-    EXPECT_EQ(ReadFile(dir + "/err"), "") << how;
-    EXPECT_TRUE(WindowGone("depthface")) << how;
+    EXPECT_EQ(child.WaitExit(20), 0) << c.how;
+    EXPECT_EQ(ReadFile(dir + "/out"), "") << c.how << ": a screensaver writes no credits";
+    EXPECT_EQ(ReadFile(dir + "/err"), "") << c.how;
+    EXPECT_TRUE(WindowGone("depthface")) << c.how;
   }
 }
 

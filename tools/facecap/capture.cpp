@@ -1,6 +1,7 @@
 #include "tools/facecap/capture.h"
 
 #include <cgif.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,12 @@ namespace mask13::capture {
 std::string Sha256Hex(const uint8_t* data, size_t size) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
+  // The digest needs nothing of the system's OpenSSL configuration, and
+  // reading it can load modules (TLS settings among them) that keep memory to
+  // the end of the process: OpenSSL starts once here without it, before any
+  // digest would make it read the file.
+  static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+  if (!started) throw std::bad_alloc();
   // SHA-256 is always there; a digest fails only for want of memory.
   if (!EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr)) throw std::bad_alloc();
   static const char kHex[] = "0123456789abcdef";
