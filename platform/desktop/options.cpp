@@ -14,7 +14,6 @@ const cli::Option kHackTable[] = {
 const cli::Option& kRoot = kHackTable[0];
 const cli::Option& kWindowId = kHackTable[1];
 const cli::Option& kRootX = kHackTable[2];
-const cli::Option& kWindowIdX = kHackTable[3];
 
 // --root or --window-id ID, in either spelling, which name a window that is
 // there already, at the size someone else gave it: neither --fullscreen nor

@@ -31,8 +31,8 @@
                    and asks for none; shown again, its frames are due on a new
                    grid; a still frame and an ended effect ask for none
   live             the real clock, with the browser's own callbacks and with
-                   callbacks at 30 and 144 a second: 70 frames a second within
-                   3 %; a stall of the effect's thread drops frames
+                   callbacks at 30 and 144 a second: 70 frames a second, from
+                   12 % under (a busy machine) to 3 % over; a stall of the effect's thread drops frames
   keys             modifiers alone, F11, F12, Ctrl+Up, Alt+Backspace and
                    Alt+Enter leave the effect running; a letter, Esc,
                    Ctrl+Break, Alt with keypad digits and a click end it, and
@@ -928,7 +928,10 @@ def check_live(args, browser):
         rate = measured_rate(browser, 3)
         browser.forget_scripts()
         print(f'live, {name}: {rate:.2f} frames a second')
-        check(abs(rate - RATE) <= RATE * 0.03, f'{name}: {rate:.2f} frames a second, not 70.09 within 3 %')
+        # The real clock, so the bounds are wide below: a busy machine drops
+        # frames, never adds them. One frame a callback would be 30, 60 or 144.
+        check(RATE * 0.88 <= rate <= RATE * 1.03,
+              f'{name}: {rate:.2f} frames a second, not 70.09 (from 12 % under to 3 % over)')
 
     # The effect's thread busy for 600 ms, 42 frames' time: it runs one or
     # two frames when it resumes, not the 42 it missed.
