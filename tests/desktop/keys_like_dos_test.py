@@ -153,8 +153,17 @@ def xdotool(env, *arguments, check=True):
                           text=True).stdout
 
 
-def type_keys(env, window, keys):
-    xdotool(env, 'windowfocus', '--sync', window, check=False)
+def type_keys(env, window, keys, settle=None):
+    # The window is focused only where it is not already: SDL answers a focus
+    # by reading which keys are down at that moment and sending them in the
+    # order of their scan codes, a digit before Ctrl, so a chord typed while
+    # a busy program has yet to take the focus would arrive as the bare key.
+    # After a new focus, `settle` waits until the program has taken it.
+    focused = xdotool(env, 'getwindowfocus', check=False).strip()
+    if focused != str(int(window, 0) if window.startswith('0x') else window):
+        xdotool(env, 'windowfocus', '--sync', window, check=False)
+        if settle:
+            settle()
     for key in keys:
         xdotool(env, 'key', '--clearmodifiers', '--delay', '60', key)
         time.sleep(0.05)
@@ -313,7 +322,7 @@ def run_desktop(args, work, cases):
     try:
         child, window = launch()
         for what, keys in cases:
-            type_keys(env, window, keys)
+            type_keys(env, window, keys, settle=lambda: probe(child))
             # Two frames saved after the keys: a key test came between them.
             ended[what] = not (probe(child) and probe(child))
             if ended[what]:
