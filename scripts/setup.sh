@@ -28,7 +28,8 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 unzip
+  # icoutils: icotool packs the programs' icons for the Windows build, wrestool reads them back.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev icoutils wine64 unzip
   desktop-file-utils appstream lintian man-db
   # The frames on other CPUs: Debian's cross compilers, and qemu-user to run what they build.
   # (gcc-multilib conflicts with every one of them, and nothing here needs it.)
@@ -56,7 +57,7 @@ lock_timeout=$((10#${digits:-0}))
 # The Windows programs are x86-64 and are tested under wine64, which runs them
 # on amd64 alone: on another CPU they are left out, and the configure, finding
 # no mingw-w64, builds the rest without them.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev icoutils wine64)
 arch=$(dpkg --print-architecture)
 if [[ $arch != amd64 && " ${PACKAGES[*]} " == *" wine64 "* ]]; then
   echo "$me: on $arch the Windows programs and their tests are left out: wine64 runs them on amd64 alone" >&2
