@@ -60,7 +60,7 @@ set(MASK13_NEEDS
   "TESTS                       | MASK13_WINDOWS              | unzip                 | program MASK13_UNZIP unzip                | unzip"
   "TESTS                       | MASK13_WINDOWS              | wrestool              | program MASK13_WRESTOOL wrestool          | icoutils"
   "TESTS                       | -                           | giflib                | package GIF                               | libgif-dev"
-  "TESTS                       | MASK13_DOS OR MASK13_WEB    | Python 3              | package Python3 COMPONENTS Interpreter    | python3"
+  "TESTS                       | MASK13_DOS OR MASK13_WEB OR MASK13_WINDOWS | Python 3              | package Python3 COMPONENTS Interpreter    | python3"
   "TESTS                       | MASK13_WEB                  | wasm-objdump          | program MASK13_WASM_OBJDUMP wasm-objdump  | wabt"
   "TESTS                       | MASK13_X86_HOST             | objdump               | program MASK13_OBJDUMP objdump            | binutils"
   "BENCH                       | -                           | Google Benchmark      | package benchmark                         | libbenchmark-dev"
