@@ -28,7 +28,8 @@ set(_mask13_needs
   "${MASK13_MINGW}-gcc-posix|g++-mingw-w64-x86-64-posix"
   "${MASK13_MINGW}-g++-posix|g++-mingw-w64-x86-64-posix"
   "${MASK13_MINGW}-windres|binutils-mingw-w64-x86-64"
-  "/usr/${MASK13_MINGW}/lib/libz.a|libz-mingw-w64-dev")
+  "/usr/${MASK13_MINGW}/lib/libz.a|libz-mingw-w64-dev"
+  "icotool|icoutils" "convert|imagemagick")
 if(NOT DEFINED MASK13_DOS OR NOT MASK13_DOS STREQUAL "OFF")
   list(APPEND _mask13_needs "clang++-14 clang++|clang-14" "ld.bfd ld|binutils" "objcopy|binutils")
 endif()

@@ -26,10 +26,11 @@ RUN_PACKAGES=(build-essential cmake ninja-build libsdl2-dev zlib1g-dev libx11-de
 # The web page's build (the web preset): clang for wasm32, its linker, binaryen's optimiser and
 # esbuild, which makes the page's scripts small.
 WEB_PACKAGES=(build-essential cmake ninja-build clang-14 lld-14 binaryen esbuild python3)
-# The windows preset: mingw-w64's posix flavour, zlib built for it, and clang
-# and binutils for the DOS executables that the zip carries.
+# The windows preset: mingw-w64's posix flavour, zlib built for it, clang
+# and binutils for the DOS executables that the zip carries, and icoutils and
+# ImageMagick, which make the programs' icons.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  clang-14 binutils)
+  clang-14 binutils icoutils imagemagick)
 # CPack's .deb generator finds the executables to hand to dpkg-shlibdeps with file(1).
 PACKAGE_PACKAGES=(pkg-config libcgif-dev libssl-dev clang-14 binutils dpkg-dev file)
 # The arm64 package: clang compiles for arm64 with Debian's arm64 C and C++
@@ -50,7 +51,8 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dosbox xscreensaver
   ffmpeg
   wabt chromium chromium-driver python3-selenium
-  wine64 unzip
+  # icoutils: icotool packs the programs' icons for the Windows build, wrestool reads them back.
+  icoutils wine64 unzip
   desktop-file-utils appstream lintian man-db
   # The frames on other CPUs: Debian's cross compilers, and qemu-user to run what they build.
   # (gcc-multilib conflicts with every one of them, and nothing here needs it.)

@@ -320,6 +320,24 @@ LRESULT Window::Handle(Pane& pane, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_SIZE: pane.whole = true; return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale, or its scale changed: Windows
+      // suggests the rectangle that keeps the window as large to the eye, in
+      // that monitor's pixels, and the scaler fills it in those pixels. A
+      // fullscreen window covers its monitor still, and the screensaver's
+      // windows theirs.
+      if (kind_ == Kind::kProgram) {
+        RECT r = *reinterpret_cast<const RECT*>(lp);
+        if (fullscreen_) {
+          MONITORINFO mi = {};
+          mi.cbSize = sizeof mi;
+          GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi);
+          r = mi.rcMonitor;
+        }
+        SetWindowPos(pane.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+      }
+      return 0;
     case WM_GETMINMAXINFO:
       if (kind_ == Kind::kProgram) {
         const SIZE least = Outer(scaler::kAspectWidth, scaler::kAspectHeight, kProgramStyle);

@@ -163,14 +163,15 @@ TEST(WindowsOptions, TheWindowsOwnOptionsWithoutTheXScreensaversOptions) {
 }
 
 // The usage line and the help name no X screensaver option, and tell of
-// the console and the .scr.
+// the console, the .scr and the pixels that --window counts.
 TEST(WindowsOptions, TheTextsSayWhatAWindowsProgramDoes) {
   EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
   const std::string help = HelpText("litface");
   EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n       litface --help | --version\n", 0), 0u)
       << help;
   for (const char* named : {"--fullscreen", "--window WxH", "--help", "--version", "F11", "F12", "Pause",
-                            "into the console it was started from", "litface.scr is the same effect"})
+                            "into the console it was started from", "litface.scr is the same effect",
+                            "the display's own pixels at any display scale"})
     EXPECT_NE(help.find(named), std::string::npos) << named;
   for (const char* unnamed : {"--root", "--window-id", "hack", "SIGTERM"})
     EXPECT_EQ(help.find(unnamed), std::string::npos) << unnamed;
