@@ -14,7 +14,8 @@ namespace mask13::desktop::test {
 
 double Seconds();  // monotonic, for timing the tests' own steps
 
-// An Xvfb of 800 x 600 in 24-bit colour on a display number of its own.
+// An Xvfb in 24-bit colour on a display number of its own, 800 x 600 unless
+// a test asks for a larger screen.
 class XServer {
  public:
   XServer() = default;
@@ -22,7 +23,7 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer();
   // False, with `problem` saying why, where Xvfb is missing or will not start.
-  bool Start(std::string& problem);
+  bool Start(std::string& problem, int w = 800, int h = 600);
   const std::string& display() const { return display_; }  // ":N"
 
  private:
