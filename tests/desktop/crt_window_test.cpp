@@ -43,6 +43,17 @@ class CrtWindowTest : public WindowTest {
     } while (m.frame < 0 && Seconds() < deadline && (usleep(100'000), true));
     return m;
   }
+
+  // A look once the window shows the sharp look whole; after 10 s, the last.
+  Shot LookForTheSharpPicture() {
+    const double deadline = Seconds() + 10;
+    Shot s = Look();
+    while ((s.match.agreeing < 0.97 || s.match.barsLit > 0.001) && Seconds() < deadline) {
+      usleep(100'000);
+      s = Look();
+    }
+    return s;
+  }
 };
 
 std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -74,10 +85,9 @@ TEST_F(CrtWindowTest, TheWindowShowsTheScanLinesAndSavesThePlainFrame) {
 // once on standard error however often it is drawn or resized.
 TEST_F(CrtWindowTest, APictureTooShortForTheLinesIsSharpAndSaidOnce) {
   ASSERT_NO_FATAL_FAILURE(Launch("litface", {}, {}, std::nullopt, {"--crt", "--window", "960x720"}));
-  ExpectShowsTheEffect(Look(), "--crt at 960 x 720");
+  ExpectShowsTheEffect(LookForTheSharpPicture(), "--crt at 960 x 720");
   ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", std::to_string(window), "900", "700"}, server.display()), 0);
-  usleep(300'000);
-  ExpectShowsTheEffect(Look(), "--crt resized to 900 x 700");
+  ExpectShowsTheEffect(LookForTheSharpPicture(), "--crt resized to 900 x 700");
   Keys({"a"});
   EXPECT_EQ(child.WaitExit(10), 0);
   EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf("litface").exitText);
