@@ -48,7 +48,7 @@ class HackOptions final : public cli::WindowAddition {
 cli::WindowHelp Help() {
   cli::WindowHelp help;
   help.usage = " [--root | --window-id ID]";
-  help.alone = "--root | --window-id ID";
+  help.alone = "--root | --window-id ID [--crt]";
   help.options =
       "  --root         draw as a screensaver hack, on XSCREENSAVER_WINDOW when\n"
       "                 XScreenSaver sets it, otherwise on the root window\n"
