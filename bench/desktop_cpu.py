@@ -18,7 +18,10 @@ with --root on an Xvfb whose screen is the window's size (960 x 720, or
 
     bench/desktop_cpu.py [--bin build/bin] [--counter build/bench/present_counter.so]
                          [--seconds 20] [--warmup 3] [--size window|fullscreen]
-                         [--cpus 0-3] [--env NAME=VALUE ...] [--hack] [PROGRAM ...]
+                         [--cpus 0-3] [--env NAME=VALUE ...] [--arg ARG ...] [--hack] [PROGRAM ...]
+
+--arg passes an option to each program, such as --arg=--crt for the VGA
+monitor look.
 
 The program is pinned to --cpus (four by default, as a small machine has;
 Mesa's llvmpipe spreads over all it may use).
@@ -139,11 +142,11 @@ def measure(args, name, size):
         count_path = os.path.join(work, "presents")
         if args.wine:
             env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all")
-            command = [args.wine, os.path.join(args.bin, name + ".exe")]
+            command = [args.wine, os.path.join(args.bin, name + ".exe")] + args.arg
         else:
             env = dict(os.environ, DISPLAY=display, LD_PRELOAD=os.path.abspath(args.counter),
                        MASK13_PRESENT_COUNTER=count_path)
-            command = [os.path.join(args.bin, name)] + (["--root"] if args.hack else [])
+            command = [os.path.join(args.bin, name)] + (["--root"] if args.hack else []) + args.arg
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("XSCREENSAVER_WINDOW", None)
         env.update(setting.split("=", 1) for setting in args.env)
@@ -205,7 +208,7 @@ def measure(args, name, size):
     program_cpu = 100 * (p1 - p0) / hz / seconds
     server_cpu = 100 * (x1 - x0) / hz / seconds
     note = "" if shown == expected else f" (window {shown[0]} x {shown[1]}, not {expected[0]} x {expected[1]})"
-    way = "hack --root" if args.hack else size
+    way = ("hack --root" if args.hack else size) + "".join(" " + a for a in args.arg)
     frames = "-" if args.wine else f"{(n1 - n0) / seconds:.1f}"
     return (f"| {name} | {way} {shown[0]} x {shown[1]}{note} | {program_cpu:.1f} % | {server_cpu:.1f} % | "
             f"{program_cpu + server_cpu:.1f} % | {memory:.0f} MB | {frames} |")
@@ -222,6 +225,8 @@ def main():
     parser.add_argument("--cpus", default="0-3", help='CPUs the program may run on ("" for all)')
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program, e.g. SDL_FRAMEBUFFER_ACCELERATION=1")
+    parser.add_argument("--arg", action="append", default=[], metavar="ARG",
+                        help="an option for each program, e.g. --arg=--crt")
     parser.add_argument("--hack", action="store_true",
                         help="run each program as a screensaver hack, with --root, on a screen of the window's size")
     parser.add_argument("--wine", help="run NAME.exe from --bin under this wine (such as /usr/lib/wine/wine64)")

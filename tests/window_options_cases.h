@@ -16,6 +16,7 @@ struct WindowOptionsCase {
   bool fullscreen;
   int width, height;
   std::string problem;
+  bool crt = false;
 };
 
 inline const std::vector<WindowOptionsCase>& WindowOptionsCases() {
@@ -29,6 +30,17 @@ inline const std::vector<WindowOptionsCase>& WindowOptionsCases() {
       {{"--window", "16384x16384"}, A::kRun, false, 16384, 16384, ""},
       {{"--window", "1280x400", "--fullscreen"}, A::kRun, true, 1280, 400, ""},
       {{"--window=320x240", "--fullscreen"}, A::kRun, true, 320, 240, ""},
+      // --crt is a switch, at any place among the others.
+      {{"--crt"}, A::kRun, false, 0, 0, "", true},
+      {{"--fullscreen", "--crt", "--window", "1600x1200"}, A::kRun, true, 1600, 1200, "", true},
+      {{"--crt", "--help"}, A::kHelp, false, 0, 0, ""},
+      {{"--crt=yes"}, A::kBadUsage, false, 0, 0, "--crt takes no value, not 'yes'"},
+      {{"--crt="}, A::kBadUsage, false, 0, 0, "--crt takes no value, not ''"},
+      {{"--crt", "--crt"}, A::kBadUsage, false, 0, 0, "--crt given twice"},
+      {{"--crt", "on"}, A::kBadUsage, false, 0, 0, "unexpected argument 'on' (the program reads no files)"},
+      {{"--CRT"}, A::kBadUsage, false, 0, 0, "unknown option '--CRT'"},
+      {{"--crt", "--window", "10x10"}, A::kBadUsage, false, 0, 0,
+       "--window 10x10: the window can be from 320x240 to 16384x16384 pixels"},
       {{"--help"}, A::kHelp, false, 0, 0, ""},
       {{"-h"}, A::kHelp, false, 0, 0, ""},
       {{"--version"}, A::kVersion, false, 0, 0, ""},

@@ -14,9 +14,11 @@ using scaler::kAspectWidth;
 const Option kWindowTable[] = {
     {"--fullscreen"},
     {"--window", "a size WxH, such as 960x720"},
+    {"--crt"},
 };
 const Option& kFullscreen = kWindowTable[0];
 const Option& kWindow = kWindowTable[1];
+const Option& kCrt = kWindowTable[2];
 
 // A whole number of at most five digits, no sign, no leading zero; -1 otherwise.
 int Dimension(const std::string& text) {
@@ -74,7 +76,9 @@ WindowOptions ReadWindowOptions(int argc, const char* const* argv, WindowAdditio
     if (!a.option) return Bad("unexpected argument " + InQuotes(a.value) + " (the program reads no files)");
     const size_t at = size_t(a.option - table.data());
     std::string problem;
-    if (at >= std::size(kWindowTable)) {
+    if (at < std::size(kWindowTable) && &kWindowTable[at] == &kCrt) {
+      o.shape.crt = true;  // how the picture looks, in whatever window shows it
+    } else if (at >= std::size(kWindowTable)) {
       Argument own = a;
       own.option = &added[at - std::size(kWindowTable)];
       problem = addition->Take(own, shaped);
@@ -92,12 +96,12 @@ WindowOptions ReadWindowOptions(int argc, const char* const* argv, WindowAdditio
 }
 
 std::string WindowUsageLine(const char* name, const WindowHelp& help) {
-  return std::string("usage: ") + name + " [--fullscreen] [--window WxH]" + help.usage + " [--help] [--version]";
+  return std::string("usage: ") + name + " [--fullscreen] [--window WxH] [--crt]" + help.usage + " [--help] [--version]";
 }
 
 std::string WindowHelpText(const char* name, const WindowHelp& help) {
   const std::string n = name;
-  return "usage: " + n + " [--fullscreen] [--window WxH]\n" +
+  return "usage: " + n + " [--fullscreen] [--window WxH] [--crt]\n" +
          (help.alone.empty() ? "" : "       " + n + " " + help.alone + "\n") +
          "       " + n + " --help | --version\n"
          "Shows the " + n + " effect in a window, frame for frame as the DOS program drew\n"
@@ -106,7 +110,10 @@ std::string WindowHelpText(const char* name, const WindowHelp& help) {
          "\n"
          "  --fullscreen   start fullscreen\n"
          "  --window WxH   open the window at W by H pixels, such as 960x720 (at least\n"
-         "                 320x240); the picture keeps its 4:3 shape inside it\n" +
+         "                 320x240); the picture keeps its 4:3 shape inside it\n"
+         "  --crt          draw the picture as a VGA monitor showed it: 400 scan lines,\n"
+         "                 each frame row twice, dark between lines (from 800 rows of\n"
+         "                 picture; smaller, it is drawn sharp)\n" +
          help.options +
          "  --help         show this text and exit\n"
          "  --version      show the version and exit\n"
@@ -117,6 +124,12 @@ std::string WindowHelpText(const char* name, const WindowHelp& help) {
          "Pause holds the effect until the next key, which only resumes it.\n"
          "\n" +
          help.closing;
+}
+
+std::string CrtTooShort(int rows) {
+  return "--crt: the picture is " + std::to_string(rows) + " rows tall, and its " +
+         std::to_string(scaler::kScanLines) + " scan lines need at least " + std::to_string(scaler::kLeastScanRows) +
+         ": it is drawn sharp";
 }
 
 }  // namespace mask13::cli

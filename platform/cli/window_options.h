@@ -1,5 +1,6 @@
 // The window programs' command line, the same on every desktop: how the
-// window first appears (--fullscreen, --window WxH), --help and --version,
+// window first appears (--fullscreen, --window WxH), how its picture looks
+// (--crt), --help and --version,
 // by the rules of every host program's command line (cli::Read). A host may
 // add options of its own, such as the X screensaver hack's --root and
 // --window-id on Linux; they are read in their place among the window's, so
@@ -12,10 +13,11 @@
 
 namespace mask13::cli {
 
-// How the window first appears.
+// How the window first appears, and how its picture looks.
 struct WindowShape {
   bool fullscreen = false;
   int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits
+  bool crt = false;           // a VGA monitor's 400 scan lines, not sharp blocks
 };
 
 // The largest size --window takes: what fits on today's displays. The
@@ -44,7 +46,7 @@ class WindowAddition {
   ~WindowAddition() = default;
 };
 
-// Each argument must be --fullscreen or --window WxH (--window=WxH), or one
+// Each argument must be --fullscreen, --window WxH (--window=WxH) or --crt, or one
 // of `addition`'s, each at most once; --help (or -h) and --version anywhere
 // ask for the help or the version.
 WindowOptions ReadWindowOptions(int argc, const char* const* argv, WindowAddition* addition = nullptr);
@@ -58,9 +60,13 @@ struct WindowHelp {
   std::string closing;  // the help's last paragraph
 };
 
-// "usage: NAME [--fullscreen] [--window WxH]" + help.usage + " [--help] [--version]"
+// "usage: NAME [--fullscreen] [--window WxH] [--crt]" + help.usage + " [--help] [--version]"
 std::string WindowUsageLine(const char* name, const WindowHelp& help);
 // What --help prints.
 std::string WindowHelpText(const char* name, const WindowHelp& help);
+
+// What a window with --crt says, once, when its picture has fewer than
+// scaler::kLeastScanRows rows (`rows`) and is drawn sharp instead.
+std::string CrtTooShort(int rows);
 
 }  // namespace mask13::cli

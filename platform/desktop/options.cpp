@@ -49,7 +49,7 @@ class HackOptions final : public cli::WindowAddition {
 cli::WindowHelp Help() {
   return {
       .usage = " [--root | --window-id ID]",
-      .alone = "--root | --window-id ID",
+      .alone = "--root | --window-id ID [--crt]",
       .options = "  --root         draw as a screensaver hack, on XSCREENSAVER_WINDOW when\n"
                  "                 XScreenSaver sets it, otherwise on the root window\n"
                  "  --window-id ID draw as a hack into the X window ID (decimal or 0x hex)\n",

@@ -8,6 +8,7 @@
 #include "engine/platform.h"
 #include "platform/cli/quoted.h"
 #include "platform/desktop/keys.h"
+#include "platform/files/files.h"
 #include "platform/scaler/scaler.h"
 
 namespace mask13::desktop {
@@ -91,6 +92,9 @@ bool Window::Open(const char* title, const WindowShape& shape, std::string& prob
   // The program handles SIGINT, SIGTERM and SIGHUP itself, as keystrokes.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   NoteLostXConnections(title);
+  scaler_ = scaler::Scaler(shape.crt ? scaler::Look::kScanLines : scaler::Look::kSharp);
+  name_ = title;
+  toldSharp_ = false;
   if (shape.hack.given()) return Adopt(shape.hack, problem);
   // A fullscreen effect keeps running when another window takes the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -331,6 +335,10 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
                                   {static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h},
                                   whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (scaler_.sharpInstead() && !toldSharp_) {
+    toldSharp_ = true;
+    files::WriteAll(2, name_ + ": " + cli::CrtTooShort(scaler_.picture().h) + "\n");
+  }
   if (drawn.w == 0 || drawn.h == 0) return;  // the same picture as before
   const SDL_Rect area = {drawn.x, drawn.y, drawn.w, drawn.h};
   SDL_Rect at = area;

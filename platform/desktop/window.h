@@ -65,6 +65,8 @@ class Window final : public windowed::Window {
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // for displays without 8-bit channels in 32-bit pixels
   scaler::Scaler scaler_;
+  std::string name_;           // the program's, for what the window says on standard error
+  bool toldSharp_ = false;     // that --crt's picture is too short, said once a run
   Keyboard keyboard_;
   bool shown_ = false;
   bool redraw_ = false;  // the window lost what it showed, or was never drawn

@@ -57,8 +57,28 @@ void Scaler::Prepare(int w, int h) {
   w_ = w;
   h_ = h;
   picture_ = Fit(w, h);
+  scanning_ = look_ == Look::kScanLines && picture_.h >= kLeastScanRows;
   columns_ = MapAxis(kFrameWidth, picture_.w);
   rows_ = MapAxis(kFrameHeight, picture_.h);
+  swings_.clear();
+  rowSwing_.clear();
+  if (scanning_) {
+    // Each row shows its line's frame row whole; the rows of one swing share a table.
+    rowSwing_.resize(size_t(picture_.h));
+    for (int y = 0; y < picture_.h; ++y) {
+      const ScanRow row = MapScanRow(y, picture_.h);
+      rows_.source[size_t(y)] = row.source;
+      rows_.weight[size_t(y)] = 256;
+      size_t at = 0;
+      while (at < swings_.size() && swings_[at] != row.swing) ++at;
+      if (at == swings_.size()) swings_.push_back(row.swing);
+      rowSwing_[size_t(y)] = uint16_t(at);
+    }
+    tone_.resize(swings_.size() * 256);
+    for (size_t k = 0; k < swings_.size(); ++k)
+      for (int c = 0; c < 256; ++c) tone_[k * 256 + size_t(c)] = Toned(c, swings_[k]);
+    toned_.resize(swings_.size() * kPaletteEntries);
+  }
   Reach(columns_, kFrameWidth, firstColumn_, lastColumn_);
   Reach(rows_, kFrameHeight, firstRow_, lastRow_);
   blendedColumns_.clear();
@@ -67,10 +87,9 @@ void Scaler::Prepare(int w, int h) {
   for (std::vector<uint32_t>& row : scaled_) row.assign(size_t(picture_.w), 0);
 }
 
-void Scaler::ScaleRow(const uint8_t* screen, int row, int x0, int x1, uint32_t* out) const {
+void Scaler::ScaleRow(const uint8_t* screen, int row, int x0, int x1, const uint32_t* colour, uint32_t* out) const {
   const uint8_t* in = screen + row * kFrameWidth;
   const int16_t* source = columns_.source.data();
-  const uint32_t* colour = colour_;
   for (int x = x0; x < x1; ++x) out[x] = colour[in[source[x]]];
   // An edge crosses these: the right-hand neighbour fills the rest.
   for (int x : blendedColumns_) {
@@ -120,7 +139,7 @@ void Scaler::DrawPicture(const uint8_t* screen, const Target& target, int ox0, i
   auto scaled = [&](int s) {
     uint32_t* out = scaled_[s & 1].data();
     if (scaledRow[s & 1] != s) {
-      ScaleRow(screen, s, ox0, ox1, out);
+      ScaleRow(screen, s, ox0, ox1, lastColour_, out);
       scaledRow[s & 1] = s;
     }
     return out;
@@ -141,6 +160,26 @@ void Scaler::DrawPicture(const uint8_t* screen, const Target& target, int ox0, i
   }
 }
 
+void Scaler::TonePalettes(const uint32_t* colour) {
+  // Each of a pixel's four channels on its own, whatever order the target
+  // keeps them in: 0 and 255 stay, so black and an opaque alpha do too.
+  for (size_t k = 0; k < swings_.size(); ++k) {
+    const uint8_t* tone = &tone_[k * 256];
+    uint32_t* out = &toned_[k * kPaletteEntries];
+    for (int i = 0; i < kPaletteEntries; ++i) {
+      const uint32_t c = colour[i];
+      out[i] = uint32_t(tone[c & 0xFF]) | uint32_t(tone[c >> 8 & 0xFF]) << 8 | uint32_t(tone[c >> 16 & 0xFF]) << 16 |
+               uint32_t(tone[c >> 24]) << 24;
+    }
+  }
+}
+
+void Scaler::DrawScanLines(const uint8_t* screen, const Target& target, int ox0, int ox1, int oy0, int oy1) {
+  for (int y = oy0; y < oy1; ++y)
+    ScaleRow(screen, rows_.source[size_t(y)], ox0, ox1, &toned_[size_t(rowSwing_[size_t(y)]) * kPaletteEntries],
+             Row(target, picture_.y + y) + picture_.x);
+}
+
 Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black, const Target& target,
                   bool whole) {
   const bool resized = target.w != w_ || target.h != h_;
@@ -152,13 +191,16 @@ Rect Scaler::Draw(const uint8_t* screen, const uint32_t* colour, uint32_t black,
   if (!whole && !ChangedArea(screen, x0, x1, y0, y1)) return {p.x, p.y, 0, 0};
   memcpy(lastScreen_, screen, sizeof lastScreen_);
   memcpy(lastColour_, colour, sizeof lastColour_);
-  colour_ = colour;
   if (whole) DrawBars(black, target);
+  if (whole && scanning_) TonePalettes(colour);
   // The output pixels that show the changed frame pixels.
   const int ox0 = firstColumn_[size_t(x0)], ox1 = lastColumn_[size_t(x1)] + 1;
   const int oy0 = firstRow_[size_t(y0)], oy1 = lastRow_[size_t(y1)] + 1;
   if (ox1 <= ox0 || oy1 <= oy0) return {p.x, p.y, 0, 0};  // only frame pixels that show nowhere changed
-  DrawPicture(screen, target, ox0, ox1, oy0, oy1);
+  if (scanning_)
+    DrawScanLines(screen, target, ox0, ox1, oy0, oy1);
+  else
+    DrawPicture(screen, target, ox0, ox1, oy0, oy1);
   if (whole) return {0, 0, target.w, target.h};
   return {p.x + ox0, p.y + oy0, ox1 - ox0, oy1 - oy0};
 }

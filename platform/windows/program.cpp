@@ -72,7 +72,9 @@ int SaverMain(const ProgramDesc& desc, const std::vector<std::string>& args) {
         return 2;
       }
       const std::wstring text = Utf16(name + " has nothing to set: it shows the effect as the DOS program drew it, "
-                                             "frame for frame, until a key is pressed or the mouse moves.");
+                                             "frame for frame, until a key is pressed or the mouse moves.\n\n"
+                                             "The look of a VGA monitor, 400 scan lines, is on the command line: " +
+                                      name + ".exe --crt.");
       MessageBoxW(reinterpret_cast<HWND>(options.window), text.c_str(), Utf16(name).c_str(),
                   MB_OK | MB_ICONINFORMATION);
       return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/frame.h"
+#include "platform/windows/console.h"
 #include "platform/windows/text.h"
 
 namespace mask13::windows {
@@ -56,6 +57,7 @@ constexpr DWORD kProgramStyle = WS_OVERLAPPEDWINDOW;
 
 bool Window::MakePane(const char* title, DWORD style, DWORD exStyle, RECT at, HWND parent, std::string& problem) {
   auto pane = std::make_unique<Pane>();
+  pane->scaler = scaler::Scaler(look_);
   const HWND hwnd = CreateWindowExW(exStyle, kClassName, Utf16(title).c_str(), style, at.left, at.top,
                                     at.right - at.left, at.bottom - at.top, parent, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
@@ -74,6 +76,9 @@ bool Window::Open(const char* title, const cli::WindowShape& shape, std::string&
   BeDpiAware();
   if (!RegisterClassOnce(problem)) return false;
   kind_ = Kind::kProgram;
+  look_ = shape.crt ? scaler::Look::kScanLines : scaler::Look::kSharp;
+  name_ = title;
+  toldSharp_ = false;
   RECT work = {0, 0, 640, 480};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int k = scaler::InitialScale(work.right - work.left, work.bottom - work.top);
@@ -202,6 +207,10 @@ void Window::Present(const uint8_t* screen, const uint8_t* dac) {
     const scaler::Rect drawn =
         pane.scaler.Draw(screen, colour, 0, {pane.pixels, pane.w * 4, pane.w, pane.h}, pane.whole);
     pane.whole = false;
+    if (pane.scaler.sharpInstead() && !toldSharp_) {
+      toldSharp_ = true;
+      Write(Stream::kErr, name_ + ": " + cli::CrtTooShort(pane.scaler.picture().h) + "\n");
+    }
     if (drawn.w == 0 || drawn.h == 0) continue;  // the same picture as before
     const HDC dc = GetDC(pane.hwnd);
     BitBlt(dc, drawn.x, drawn.y, drawn.w, drawn.h, pane.dc, drawn.x, drawn.y, SRCCOPY);

@@ -74,6 +74,9 @@ class Window final : public windowed::Window {
   bool fullscreen_ = false, startFullscreen_ = false;
   WINDOWPLACEMENT placement_ = {};  // the window's place before fullscreen
   bool shown_ = false;
+  scaler::Look look_ = scaler::Look::kSharp;  // each pane's scaler's
+  std::string name_;                          // the program's, for what the window says on standard error
+  bool toldSharp_ = false;                    // that --crt's picture is too short, said once a run
   pc::BiosKeyboard keyboard_;
   windowed::Input* pending_ = nullptr;  // the input of the Poll under way
   windowed::Input early_;               // what came outside a Poll, for the next one

@@ -183,7 +183,7 @@ TEST_F(HackTest, AWindowThatIsNotThereGivesOneLine) {
       {{"--root"}, {"DISPLAY=:999"}, 1, "litface: cannot draw as a hack: the X display :999 cannot be opened"},
       {{"--window-id", "0x12g"}, {}, 2,
        "litface: --window-id needs an X window id, decimal or 0x hex, not '0x12g'; usage: litface [--fullscreen] "
-       "[--window WxH] [--root | --window-id ID] [--help] [--version]"},
+       "[--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {none};

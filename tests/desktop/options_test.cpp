@@ -28,6 +28,7 @@ TEST(Options, TheWindowsOwnOptionsAsOnEveryDesktop) {
     EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
     EXPECT_EQ(o.shape.width, c.width) << what;
     EXPECT_EQ(o.shape.height, c.height) << what;
+    EXPECT_EQ(o.shape.crt, c.crt) << what;
     EXPECT_FALSE(o.shape.hack.given()) << what;
   }
 }
@@ -77,6 +78,7 @@ TEST(Options, TheHacksWindowIsNamedByRootOrById) {
     std::vector<const char*> args;
     Kind kind;
     uint32_t id;
+    bool crt = false;
   } cases[] = {
       {{}, Kind::kNone, 0},
       {{"--root"}, Kind::kRoot, 0},
@@ -89,6 +91,9 @@ TEST(Options, TheHacksWindowIsNamedByRootOrById) {
       {{"--window-id", "0"}, Kind::kWindowId, 0},  // a number, though it names no window
       {{"-root"}, Kind::kRoot, 0},                 // XScreenSaver's hacks' spelling
       {{"-window-id", "0x2a00007"}, Kind::kWindowId, 0x2A00007},
+      // As XScreenSaver's "VGA monitor look" adds it, after --root; and before.
+      {{"-root", "--crt"}, Kind::kRoot, 0, true},
+      {{"--crt", "--window-id", "0x5"}, Kind::kWindowId, 5, true},
   };
   for (const Case& c : cases) {
     const std::string what = test::Spelled(c.args);
@@ -96,17 +101,18 @@ TEST(Options, TheHacksWindowIsNamedByRootOrById) {
     EXPECT_EQ(o.action, Options::Action::kRun) << what << ": " << o.problem;
     EXPECT_EQ(o.shape.hack.kind, c.kind) << what;
     EXPECT_EQ(o.shape.hack.id, c.id) << what;
+    EXPECT_EQ(o.shape.crt, c.crt) << what;
   }
 }
 
 TEST(Options, TheTextsNameTheProgramAndTheProjectsVersion) {
   EXPECT_EQ(cli::VersionLine("envface"), std::string("envface (mask13) ") + MASK13_VERSION);
   EXPECT_EQ(UsageLine("depthface"),
-            "usage: depthface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]");
+            "usage: depthface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]");
   const std::string help = HelpText("litface");
-  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n", 0), 0u) << help;
+  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH] [--crt]\n", 0), 0u) << help;
   for (const char* named :
-       {"--fullscreen", "--window WxH", "--root", "--window-id ID", "--help", "--version", "F11", "F12", "Pause"})
+       {"--fullscreen", "--window WxH", "--crt", "--root", "--window-id ID", "--help", "--version", "F11", "F12", "Pause"})
     EXPECT_NE(help.find(named), std::string::npos) << named;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/headless/headless.h"
+#include "tests/scan_lines_model.h"
 #include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
@@ -83,9 +84,47 @@ Match Identify(const Image& shot, const Reference& ref) {
   return best;
 }
 
+CrtMatch IdentifyCrt(const Image& shot, const Reference& ref) {
+  const mask13::test::ScanLinesModel model(shot.w, shot.h);
+  // The largest difference over every `step`-th pixel each way, giving up
+  // above `enough`.
+  auto worst = [&](const uint8_t* rgb, int step, int enough, CrtMatch& at) {
+    int most = 0;
+    for (int y = step / 2; y < shot.h; y += step)
+      for (int x = step / 2; x < shot.w; x += step) {
+        uint8_t want[3];
+        model.Pixel(rgb, x, y, want);
+        const uint8_t* got = shot.At(x, y);
+        for (int c = 0; c < 3; ++c)
+          if (abs(got[c] - want[c]) > most) {
+            most = abs(got[c] - want[c]);
+            at.x = x;
+            at.y = y;
+            if (most > enough) return most;
+          }
+      }
+    return most;
+  };
+  // A sparse look finds the frame, the whole window holds it.
+  CrtMatch best;
+  for (size_t k = 0; k < ref.frames.size(); ++k) {
+    CrtMatch at;
+    const int sparse = worst(ref.frames[k].data(), 7, 1, at);
+    if (sparse > 1) {
+      if (sparse < best.worst && best.frame < 0) best = {-1, sparse, at.x, at.y};
+      continue;
+    }
+    at.worst = worst(ref.frames[k].data(), 1, 255, at);
+    at.frame = at.worst <= 1 ? int(k) : -1;
+    if (at.frame >= 0 || at.worst < best.worst) best = at;
+    if (at.frame >= 0) break;
+  }
+  return best;
+}
+
 void WindowTest::SetUp() {
   std::string problem;
-  ASSERT_TRUE(server.Start(problem)) << problem;
+  ASSERT_TRUE(server.Start(problem, screenW, screenH)) << problem;
   client = std::make_unique<XClient>(server.display());
   ASSERT_TRUE(client->ok()) << "cannot connect to " << server.display();
   dir = TempDir();

@@ -37,6 +37,17 @@ struct Match {
 inline constexpr int kTolerance = 6;  // per 8-bit channel
 Match Identify(const Image& shot, const Reference& ref);
 
+// Which cycle frame a screenshot shows as the VGA monitor look (--crt)
+// draws it: the frame whose model (tests/scan_lines_model.h) the whole
+// window matches within 1 a channel, bars and all, or -1. `worst` is the
+// largest difference of a channel from the frame that came nearest.
+struct CrtMatch {
+  int frame = -1;
+  int worst = 255;
+  int x = -1, y = -1;  // where the worst is
+};
+CrtMatch IdentifyCrt(const Image& shot, const Reference& ref);
+
 struct Shot {
   double before, after;  // when the grab was asked for and when it came back
   Match match;
@@ -46,6 +57,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The X server's screen, for a test to set before SetUp.
+  int screenW = 800, screenH = 600;
 
   // Starts a program (env as for Child::Start) and waits for its window.
   // `before` goes before the program on the command line (a tool that runs

@@ -222,7 +222,7 @@ TEST_F(WindowTest, ABadCommandLineOpensNoWindow) {
     EXPECT_EQ(child.WaitExit(10), 2) << c.names;
     const std::string err = ReadFile(dir + "/err");
     EXPECT_EQ(err, std::string("envface: ") + err.substr(9, err.find(';') - 9) +
-                       "; usage: envface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]\n")
+                       "; usage: envface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]\n")
         << err;
     EXPECT_NE(err.find(c.names), std::string::npos) << err;
     EXPECT_EQ(ReadFile(dir + "/out"), "") << c.names;
@@ -356,7 +356,7 @@ TEST(NoDisplay, HelpAndVersionAnswerWithoutOne) {
       if (std::string(option) == "--version")
         EXPECT_EQ(out, std::string(name) + " (mask13) " + MASK13_VERSION + "\n");
       else
-        EXPECT_EQ(out.rfind(std::string("usage: ") + name + " [--fullscreen] [--window WxH]\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind(std::string("usage: ") + name + " [--fullscreen] [--window WxH] [--crt]\n", 0), 0u) << out;
       EXPECT_EQ(ReadFile(dir + "/err"), "") << name << " " << option;
     }
   std::filesystem::remove_all(dir);

@@ -166,7 +166,7 @@ TEST_F(XFaults, DisplaysSdlCannotDrawOnGiveOneLine) {
   for (int depth : {8, 30}) {
     XServer odd;
     std::string problem;
-    ASSERT_TRUE(odd.Start(problem, depth)) << problem;
+    ASSERT_TRUE(odd.Start(problem, 800, 600, depth)) << problem;
     ::Display* d = XOpenDisplay(odd.display().c_str());
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(DefaultDepth(d, DefaultScreen(d)), depth);

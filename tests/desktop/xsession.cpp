@@ -92,7 +92,7 @@ XServer::~XServer() {
   }
 }
 
-bool XServer::Start(std::string& problem, int depth) {
+bool XServer::Start(std::string& problem, int w, int h, int depth) {
   if (!OnPath("Xvfb")) {
     problem = "Xvfb is not installed (scripts/setup.sh installs it): the window tests cannot run";
     return false;
@@ -104,7 +104,7 @@ bool XServer::Start(std::string& problem, int depth) {
   }
   // Xvfb picks a free display number itself and writes it to the pipe.
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"}, {},
+  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"}, {},
                {"/dev/null", "/dev/null", "/dev/null", fds[1]});
   close(fds[1]);
   std::string number;

@@ -14,8 +14,8 @@ namespace mask13::desktop::test {
 
 double Seconds();  // monotonic, for timing the tests' own steps
 
-// An Xvfb of 800 x 600 in 24-bit colour (or of another depth) on a display
-// number of its own.
+// An Xvfb on a display number of its own: 800 x 600 in 24-bit colour unless
+// a test asks for a larger screen or another depth.
 class XServer {
  public:
   XServer() = default;
@@ -23,7 +23,7 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer();
   // False, with `problem` saying why, where Xvfb is missing or will not start.
-  bool Start(std::string& problem, int depth = 24);
+  bool Start(std::string& problem, int w = 800, int h = 600, int depth = 24);
   const std::string& display() const { return display_; }  // ":N"
 
  private:

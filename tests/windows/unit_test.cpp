@@ -159,15 +159,16 @@ TEST(WindowsOptions, TheWindowsOwnOptionsWithoutTheXScreensaversOptions) {
     EXPECT_EQ(o.shape.fullscreen, c.fullscreen) << what;
     EXPECT_EQ(o.shape.width, c.width) << what;
     EXPECT_EQ(o.shape.height, c.height) << what;
+    EXPECT_EQ(o.shape.crt, c.crt) << what;
   }
 }
 
 // The usage line and the help name no X screensaver option, and tell of
 // the console, the .scr and the pixels that --window counts.
 TEST(WindowsOptions, TheTextsSayWhatAWindowsProgramDoes) {
-  EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--help] [--version]");
+  EXPECT_EQ(UsageLine("depthface"), "usage: depthface [--fullscreen] [--window WxH] [--crt] [--help] [--version]");
   const std::string help = HelpText("litface");
-  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH]\n       litface --help | --version\n", 0), 0u)
+  EXPECT_EQ(help.rfind("usage: litface [--fullscreen] [--window WxH] [--crt]\n       litface --help | --version\n", 0), 0u)
       << help;
   for (const char* named : {"--fullscreen", "--window WxH", "--help", "--version", "F11", "F12", "Pause",
                             "into the console it was started from", "litface.scr is the same effect",

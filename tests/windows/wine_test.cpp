@@ -42,7 +42,7 @@ class WineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string problem;
-    ASSERT_TRUE(server.Start(problem)) << problem;
+    ASSERT_TRUE(server.Start(problem, screenW, screenH)) << problem;
     client = std::make_unique<desktop::test::XClient>(server.display());
     ASSERT_TRUE(client->ok());
     dir = desktop::test::TempDir();
@@ -137,6 +137,7 @@ class WineTest : public ::testing::Test {
     EXPECT_TRUE(WindowGone(program)) << program << " left its window after " << how;
   }
 
+  int screenW = 800, screenH = 600;  // the X server's screen, for a test to set before SetUp
   desktop::test::XServer server;
   std::unique_ptr<desktop::test::XClient> client;
   std::string dir, program;
@@ -161,6 +162,36 @@ TEST_F(WineTest, EachWindowShowsTheEffectAtTwoSizesAndAKeyEndsIt) {
       Keys({"a"});
       ExpectCleanEnd(what + ", a");
     }
+}
+
+// The VGA monitor look (--crt) on a screen with room for 1600 x 1200.
+class WineCrtTest : public WineTest {
+ protected:
+  WineCrtTest() {
+    screenW = 1700;
+    screenH = 1300;
+  }
+};
+
+// With --crt each window shows the scan lines, to within 1 a channel of the
+// look's model computed from facecap's frames, at 2.4 and at 3 rows a line.
+TEST_F(WineCrtTest, TheWindowShowsTheScanLinesAtTwoSizes) {
+  for (const char* size : {"1280x960", "1600x1200"}) {
+    const std::string what = std::string("litface.exe --crt --window ") + size;
+    ASSERT_NO_FATAL_FAILURE(Start("litface.exe", {"--crt", "--window", size}));
+    program = "litface";
+    const double deadline = Seconds() + 40;
+    while (!(window = client->FindShown(program)) && Seconds() < deadline && child.Running()) usleep(50'000);
+    ASSERT_NE(window, 0ul) << what << ": no window; standard error: " << ReadFile(dir + "/err");
+    desktop::test::CrtMatch m;
+    do {
+      std::optional<Image> image = client->Grab(window);
+      if (image) m = desktop::test::IdentifyCrt(*image, ReferenceOf(program));
+    } while (m.frame < 0 && Seconds() < deadline && (usleep(200'000), true));
+    EXPECT_GE(m.frame, 0) << what << ": off by " << m.worst << " at " << m.x << "," << m.y;
+    Keys({"a"});
+    ExpectCleanEnd(what + ", a");
+  }
 }
 
 // Shift, Ctrl and Alt put no keystroke in a PC's buffer: alone, they leave
@@ -418,7 +449,8 @@ TEST_F(WineTest, ThePreviewFillsTheWindowItIsGivenUntilThatGoes) {
 }
 
 // The settings (/c, /c:HWND, or no arguments, as a double click gives) are a
-// small box that says there is nothing to set; Enter closes it.
+// small box that says there is nothing to set (and that the VGA monitor look
+// is the program's --crt, on the command line); Enter closes it.
 TEST_F(WineTest, TheSettingsAreABoxWithNothingToSet) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"/c"}, std::vector<std::string>{}}) {
     const std::string what = args.empty() ? "no arguments" : args[0];
@@ -482,7 +514,7 @@ TEST_F(WineTest, ABadCommandLineGivesOneLineAndStatusTwo) {
   }
   ASSERT_NO_FATAL_FAILURE(Start("depthface.exe", {"--help"}));
   EXPECT_EQ(child.WaitExit(30), 0);
-  EXPECT_EQ(ReadFile(dir + "/out").rfind("usage: depthface [--fullscreen] [--window WxH]\r\n", 0), 0u);
+  EXPECT_EQ(ReadFile(dir + "/out").rfind("usage: depthface [--fullscreen] [--window WxH] [--crt]\r\n", 0), 0u);
 }
 
 }  // namespace
