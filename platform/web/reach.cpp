@@ -1,7 +1,8 @@
 // Writes each program's reach for the page: the box around every frame pixel
 // whose colour changes over the 360-frame cycle (frames 0 to 360, each
-// against the one before), as JSON, {"envface": [x0, y0, x1, y1], ...} with
-// x1 and y1 past the last, or null where nothing changes. The build bakes it
+// against the one before), as JSON: {"programs": ["envface", ...], "reach":
+// [[x0, y0, x1, y1], ...]}, both in the programs' order (the module's program
+// numbers), x1 and y1 past the last, or null where nothing changes. The build bakes it
 // into effect.js, so the page runs no frame to find it.
 //   mask13_web_reach OUT.json
 // The output is written under a temporary name and renamed once complete.
@@ -56,15 +57,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: mask13_web_reach OUT.json\n");
     return 2;
   }
-  std::string json = "{";
+  std::string names, boxes;
   for (int p = 0; p < mask13::kProgramCount; ++p) {
     const Box b = Reach(*mask13::kPrograms[p]);
-    json += std::string(p ? ", " : "") + '"' + mask13::kPrograms[p]->name + "\": ";
-    json += b.x0 < b.x1 ? "[" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.x1) +
+    names += std::string(p ? ", " : "") + '"' + mask13::kPrograms[p]->name + '"';
+    boxes += p ? ", " : "";
+    boxes += b.x0 < b.x1 ? "[" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.x1) +
                               ", " + std::to_string(b.y1) + "]"
                         : "null";
   }
-  json += "}\n";
+  const std::string json = "{\"programs\": [" + names + "], \"reach\": [" + boxes + "]}\n";
   const std::string out = argv[1], part = out + ".part";
   FILE* f = fopen(part.c_str(), "wb");
   const bool written = f && fwrite(json.data(), 1, json.size(), f) == json.size();

@@ -691,7 +691,8 @@ def check_reach(args):
     around every pixel that changes over facecap's 361 frames."""
     with open(args.reach) as f:
         found = json.load(f)
-    check(list(found) == list(PROGRAMS), f'the reach of {list(found)}, not of {PROGRAMS}')
+    check(found['programs'] == list(PROGRAMS), f'the reach of {found["programs"]}, not of {PROGRAMS}')
+    found = dict(zip(PROGRAMS, found['reach']))
     for program in PROGRAMS:
         cycle = subprocess.run([args.facecap, program, '--frames', '361', '--rgb', '-'],
                                capture_output=True, check=True).stdout
