@@ -12,6 +12,7 @@ median (and range) of each step, in ms from navigation start:
   HTML          the page's HTML in (its response's end)
   page.js       page.js in
   module        mask13.wasm in
+  effect.js     effect.js in (the worker's script, which page.js fetches)
   compiled      WebAssembly.compile done (page.js's own copy)
   worker        the effect's worker running (its first message)
   callback      the worker's first animation callback
@@ -78,7 +79,7 @@ PRELUDE = '''
   };
 })();
 '''
-STEPS = ('HTML', 'page.js', 'module', 'compiled', 'worker', 'callback', 'drawn')
+STEPS = ('HTML', 'page.js', 'module', 'effect.js', 'compiled', 'worker', 'callback', 'drawn')
 
 
 def serve_in_background(site):
@@ -112,7 +113,8 @@ def one_load(driver, url):
             const t = window.firstFrame || {}, nav = performance.getEntriesByType('navigation')[0];
             if (t.drawn === undefined) return null;
             const end = name => performance.getEntriesByType('resource').find(e => e.name.endsWith('/' + name))?.responseEnd;
-            return {'HTML': nav.responseEnd, 'page.js': end('page.js'), 'module': end('mask13.wasm'), ...t};''')
+            return {'HTML': nav.responseEnd, 'page.js': end('page.js'), 'module': end('mask13.wasm'),
+                    'effect.js': end('effect.js'), ...t};''')
         if got:
             return got
         if time.monotonic() > deadline:

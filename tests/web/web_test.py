@@ -44,7 +44,11 @@
                    so do keys that come while the effect's worker starts
   calm             with less motion asked for, frame 0 waits, still, with one
                    line, till a key or a click starts the effect
-  console          a normal run, from loading to the text screen, logs nothing
+  console          a normal run, from loading to the text screen, logs nothing,
+                   nor does a still frame, even 3.5 s on (a file the HTML
+                   asks for at once and the page does not take is warned of)
+  reach            each program's reach as the build baked it into effect.js
+                   is the box around what changes over facecap's 361 frames
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
                    module, a missing, empty or cut-short script of the page or
                    of the effect, an unknown program, a bad frame number, a
@@ -1245,6 +1249,9 @@ def check_console(args, browser):
     browser.wait_state({'ended'}, seconds=3)
     browser.open('/site/?program=depthface&frame=42')
     browser.wait_state({'still'})
+    # A file the HTML asked for that the page does not fetch as it was asked
+    # for is warned of three seconds after the load.
+    time.sleep(3.5)
     browser.expect_clean_console()
     print('a run, its end and a still frame leave nothing on the console')
 
