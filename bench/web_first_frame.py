@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """How long the page takes to its first picture, in Debian's headless Chromium.
 
-  /usr/bin/python3 bench/web_first_frame.py --site build/site [--runs 5] [--size 960x720] [PROGRAM]
+  /usr/bin/python3 bench/web_first_frame.py --site build/site [--runs 5] [--size 960x720]
+      [--network loopback|'Fast 3G' ...] [PROGRAM]
 
 The page is served from --site on 127.0.0.1 by the page's own server. For
 each network (loopback, and Chromium's "Fast 3G" profile through the DevTools
@@ -127,6 +128,8 @@ def main():
     parser.add_argument('--site', required=True)
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--size', default='960x720')
+    parser.add_argument('--network', choices=('loopback', 'Fast 3G'), action='append',
+                        help='only this network (may be given twice); both by default')
     parser.add_argument('program', nargs='?', default='litface')
     args = parser.parse_args()
     width, height = map(int, args.size.split('x'))
@@ -137,6 +140,8 @@ def main():
     print('| network | cache | ' + ' | '.join(STEPS) + ' |')
     print('|---|---|' + '---|' * len(STEPS))
     for network, conditions in (('loopback', LOOPBACK), ('Fast 3G', FAST_3G)):
+        if args.network and network not in args.network:
+            continue
         for cache in ('cold', 'warm'):
             driver = browser(width, height)
             try:
