@@ -69,28 +69,13 @@ function axis(from, to, stretchRuns) {
   return {source, next, weight, repeat, span: (c0, c1) => [since[c0], upto[c1]]};
 }
 // The clouds never change. What does over the program's cycle is its reach,
-// which a second copy of the module finds at the start by running the cycle
-// once. The canvas of the whole picture (the back) is drawn whole at the
-// start and at a new size; each picture after goes to a second canvas over
-// it (the front) that covers only the reach, so that at each picture the
-// browser copies and composites that much, not the whole.
-let reach, frontBox;  // reach: frame pixels x0, y0, x1, y1, or null; frontBox: the front's x, y, w, h on the back
-function findReach(compiled, program) {
-  const scout = new WebAssembly.Instance(compiled, {}).exports;
-  let x0 = 320, y0 = 200, x1 = 0, y1 = 0;
-  scout.start(program);
-  for (let k = 0; k <= CYCLE; ++k) {
-    scout.frame();
-    scout.picture();
-    const changed = new Uint16Array(scout.memory.buffer, scout.changed(), 400);
-    for (let y = 0; k && y < 200; ++y) {  // the first picture differs in all
-      if (changed[2 * y] >= changed[2 * y + 1]) continue;
-      [x0, x1] = [Math.min(x0, changed[2 * y]), Math.max(x1, changed[2 * y + 1])];
-      [y0, y1] = [Math.min(y0, y), Math.max(y1, y + 1)];
-    }
-  }
-  return x0 < x1 ? [x0, y0, x1, y1] : null;
-}
+// which the build found by running the cycle once and baked in here as
+// REACH[program] (frame pixels x0, y0, x1, y1, or null). The canvas of the
+// whole picture (the back) is drawn whole at the start and at a new size;
+// each picture after goes to a second canvas over it (the front) that covers
+// only the reach, so that at each picture the browser copies and composites
+// that much, not the whole.
+let reach, frontBox;  // reach: the program's, or null for a still frame; frontBox: the front's x, y, w, h on the back
 
 // The 4:3 area the page worked out, in device pixels (x, y, w, h), the
 // device pixels to a CSS pixel, and the number of the page's question. The
@@ -232,7 +217,7 @@ function start({module: compiled, program, still, waiting, canvas, over, area}) 
     const line = new Uint8Array(module.memory.buffer, module.line());
     return postMessage({refused: line.slice(0, line.indexOf(0))});
   }
-  reach = still === null ? findReach(compiled, program) : null;  // a still frame has nothing to change
+  reach = still === null ? REACH[program] : null;  // a still frame has nothing to change
   size(area);
   if (still !== null) {
     for (status.frames = 0; status.frames <= still % CYCLE; ++status.frames) module.frame();
@@ -242,7 +227,7 @@ function start({module: compiled, program, still, waiting, canvas, over, area}) 
     // the reach, the picture is drawn again over the back and the front.
     heard.run = () => {
       if (status.state !== 'waiting') return;
-      reach = findReach(compiled, program);
+      reach = REACH[program];
       madeFor = undefined;
       status.state = 'running';
       size(lastArea);

@@ -209,16 +209,17 @@ function showLinks() {
 }
 addEventListener('pointermove', () => status.state === 'running' && showLinks());
 
-// The effect's thread, from a script that loads effect.js and says whether
-// it did: it does not when effect.js is missing or does not parse (the error's
+// A file of the site, or an error that says why it did not come.
+const fetched = name => fetch(name).then(r => r.ok ? r : Promise.reject(Error(`${r.status} ${r.statusText}`)));
+// The effect's thread, from a script that loads effect.js, which the page
+// fetched itself (the HTML asks for it at once, with the module), and says
+// whether it did: it does not when effect.js does not parse (the error's
 // name), or when it ran but set no handler for the page's messages (empty,
 // or cut short).
 const EFFECT_LOADER = 'let why;try{importScripts(%);why=onmessage?"":"it is empty or incomplete"}' +
   'catch(e){why=e.name}why&&postMessage({failed:"effect.js did not load ("+why+")"})';
-function makeEffect() {
-  const loader = EFFECT_LOADER.replace('%', JSON.stringify(new URL('effect.js', location.href).href));
-  return new Worker(URL.createObjectURL(new Blob([loader], {type: 'text/javascript'})));
-}
+const blobUrl = text => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
+const makeEffect = script => new Worker(blobUrl(EFFECT_LOADER.replace('%', JSON.stringify(blobUrl(script)))));
 
 async function main() {
   line.textContent = 'mask13: loading';
@@ -231,10 +232,11 @@ async function main() {
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
   if (!back.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
   watchSize();
+  const script = fetched('effect.js').then(r => r.text());
+  script.catch(() => {});  // its failure is told once the module is in
   let compiled;
   try {
-    const response = await fetch('mask13.wasm');
-    if (!response.ok) throw Error(`${response.status} ${response.statusText}`);
+    const response = await fetched('mask13.wasm');
     compiled = await WebAssembly.compile(await response.arrayBuffer());
     module = (await WebAssembly.instantiate(compiled, {})).exports;
   } catch (e) {
@@ -248,7 +250,11 @@ async function main() {
   document.title = wanted + ' · mask13';
   for (const link of links.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
   await firstSize;
-  effect = makeEffect();
+  try {
+    effect = makeEffect(await script);
+  } catch (e) {
+    return fail(`effect.js did not load (${e.message})`);
+  }
   effect.onmessage = heard;
   effect.onerror = event => fail(event.message || 'the effect stopped');
   line.hidden = true;

@@ -44,7 +44,11 @@
                    so do keys that come while the effect's worker starts
   calm             with less motion asked for, frame 0 waits, still, with one
                    line, till a key or a click starts the effect
-  console          a normal run, from loading to the text screen, logs nothing
+  console          a normal run, from loading to the text screen, logs nothing,
+                   nor does a still frame, even 3.5 s on (a file the HTML
+                   asks for at once and the page does not take is warned of)
+  reach            each program's reach as the build baked it into effect.js
+                   is the box around what changes over facecap's 361 frames
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
                    module, a missing, empty or cut-short script of the page or
                    of the effect, an unknown program, a bad frame number, a
@@ -686,6 +690,26 @@ def changed_box(a, b):
     return box
 
 
+def check_reach(args):
+    """Each program's reach, as the build found it and baked into effect.js, is the box
+    around every pixel that changes over facecap's 361 frames."""
+    with open(args.reach) as f:
+        found = json.load(f)
+    check(found['programs'] == list(PROGRAMS), f'the reach of {found["programs"]}, not of {PROGRAMS}')
+    found = dict(zip(PROGRAMS, found['reach']))
+    for program in PROGRAMS:
+        cycle = subprocess.run([args.facecap, program, '--frames', '361', '--rgb', '-'],
+                               capture_output=True, check=True).stdout
+        cycle = [cycle[k * WIDTH * HEIGHT * 3:(k + 1) * WIDTH * HEIGHT * 3] for k in range(361)]
+        boxes = [b for b in (changed_box(cycle[k - 1], cycle[k]) for k in range(1, 361)) if b]
+        reach = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+                 max(b[3] for b in boxes)] if boxes else None
+        check(found[program] == reach, f'{program}: the reach {found[program]}, where facecap\'s frames change in {reach}')
+    with open(os.path.join(args.site, 'effect.js')) as f:
+        baked = json.dumps([found[p] for p in PROGRAMS], separators=(',', ':'))
+        check(baked in f.read(), f'effect.js has not the reach {baked} in it')
+
+
 def front_rect(browser):
     """Where the front canvas is, in device pixels: x, y, w, h, or None when hidden."""
     return browser.js('''
@@ -1228,6 +1252,9 @@ def check_console(args, browser):
     browser.wait_state({'ended'}, seconds=3)
     browser.open('/site/?program=depthface&frame=42')
     browser.wait_state({'still'})
+    # A file the HTML asked for that the page does not fetch as it was asked
+    # for is warned of three seconds after the load.
+    time.sleep(3.5)
     browser.expect_clean_console()
     print('a run, its end and a still frame leave nothing on the console')
 
@@ -1239,7 +1266,7 @@ def check_failures(args, browser):
              'delete HTMLCanvasElement.prototype.transferControlToOffscreen;', 'cannot draw from a worker'),
             ('the module missing', '/missing/', None, 'mask13.wasm did not load (404'),
             ('the module broken', '/broken/', None, 'mask13.wasm did not load ('),
-            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load (NetworkError)'),
+            ('the effect\'s script missing', '/noeffect/', None, 'effect.js did not load (404'),
             ('the effect\'s script empty', '/emptyeffect/', None, 'effect.js did not load (it is empty or incomplete)'),
             ('the effect\'s script cut short', '/cuteffect/', None, 'effect.js did not load (SyntaxError)'),
             ('the page\'s script missing', '/nopage/', None, 'page.js did not load'),
@@ -1356,15 +1383,23 @@ def prepare_root(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    for option in ('--site', '--facecap', '--exit-text', '--probe', '--work'):
+    for option in ('--site', '--facecap', '--exit-text', '--probe', '--work', '--reach'):
         parser.add_argument(option, required=True)
     parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'calm', 'keys',
-                                          'key-table', 'console', 'failures', 'block-moves'))
+                                          'key-table', 'console', 'failures', 'block-moves', 'reach'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
     if (args.check == 'frames') != (args.program is not None):
         parser.error('a program goes with frames, and only with it')
     os.makedirs(args.work, exist_ok=True)
+    if args.check == 'reach':  # no browser
+        try:
+            check_reach(args)
+        except Failure as e:
+            print(f'FAILED: {e}', file=sys.stderr)
+            return 1
+        print('reach: passed')
+        return 0
     server = serve_in_background(prepare_root(args))
     started = time.monotonic()
     browser = Browser(f'http://127.0.0.1:{server.server_port}', 1600, 1200)
