@@ -13,8 +13,10 @@ esac
 # The program's options, before anything is installed: each name known, given
 # once, with its value where it takes one, refused in the program's own words.
 # What the values say (a size within bounds, a window id) and which options
-# go together the program itself checks, once built.
-usage="usage: $program [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+# go together the program itself checks, once built. The table is the
+# programs' (platform/cli, platform/desktop/options.cpp): a test holds the two
+# to the same refusals.
+usage="usage: $program [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
 refuse() {
   echo "$program: $1; $usage" >&2
   exit 2
@@ -31,7 +33,7 @@ if [[ -z $asks_help ]]; then
     fi
     name=${arg%%=*}
     case "$name" in
-      --fullscreen | --root | -root) needs= ;;
+      --fullscreen | --crt | --root | -root) needs= ;;
       --window) needs="a size WxH, such as 960x720" ;;
       --window-id | -window-id) needs="an X window id, such as 0x2a00007" ;;
       *) refuse "unknown option '$arg'" ;;

@@ -137,7 +137,7 @@ TEST_F(XFaults, WindowsThatCannotBeDrawnIntoGiveOneLine) {
        "litface: cannot draw as a hack: XSCREENSAVER_WINDOW is not a window id: $'12\\n34\\x1b[2J'", true},
       {{"--window-id", "0x1\r"}, {}, 2,
        "litface: --window-id needs an X window id, decimal or 0x hex, not $'0x1\\r'; usage: litface [--fullscreen] "
-       "[--window WxH] [--root | --window-id ID] [--help] [--version]",
+       "[--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]",
        true},
       {{"--root"}, {"DISPLAY=:9\n9"}, 1, "litface: cannot draw as a hack: the X display $':9\\n9' cannot be opened",
        true},

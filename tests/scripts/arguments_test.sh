@@ -42,14 +42,14 @@ cases=(
   "package.sh||--arch|usage: scripts/package.sh [--arch ARCH]   (--arch takes amd64 or arm64)"
   "package.sh||arm64|usage: scripts/package.sh [--arch ARCH]   (--arch takes amd64 or arm64; not 'arm64')"
   # The program's options, refused in its own words before anything is installed.
-  "run.sh||litface --fast|litface: unknown option '--fast'; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||envface --window 640x480 --fast|envface: unknown option '--fast'; usage: envface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||depthface --window|depthface: --window needs a size WxH, such as 960x720; usage: depthface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||litface -window-id|litface: -window-id needs an X window id, such as 0x2a00007; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||litface --fullscreen=yes|litface: --fullscreen takes no value, not 'yes'; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||litface --fullscreen --fullscreen|litface: --fullscreen given twice; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||litface -root --root|litface: --root given twice; usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
-  "run.sh||litface frames|litface: unexpected argument 'frames' (the program reads no files); usage: litface [--fullscreen] [--window WxH] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface --fast|litface: unknown option '--fast'; usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||envface --window 640x480 --fast|envface: unknown option '--fast'; usage: envface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||depthface --window|depthface: --window needs a size WxH, such as 960x720; usage: depthface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface -window-id|litface: -window-id needs an X window id, such as 0x2a00007; usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface --fullscreen=yes|litface: --fullscreen takes no value, not 'yes'; usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface --fullscreen --fullscreen|litface: --fullscreen given twice; usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface -root --root|litface: --root given twice; usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
+  "run.sh||litface frames|litface: unexpected argument 'frames' (the program reads no files); usage: litface [--fullscreen] [--window WxH] [--crt] [--root | --window-id ID] [--help] [--version]"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r script environment arguments want <<<"$entry"
