@@ -136,7 +136,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/FIDELITY.md
               ${data}/debian/copyright ${generated}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The manual the README leads to, beside it as in the source tree.
-set(MASK13_MANUAL_PAGES bench building desktop dos facecap keys testing web windows)
+set(MASK13_MANUAL_PAGES bench building desktop dos facecap keys packages testing web windows)
 list(TRANSFORM MASK13_MANUAL_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/docs/\\1.md")
 install(FILES ${MASK13_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 

@@ -26,7 +26,7 @@ expected_files() {
   echo "share/doc/mask13/FIDELITY.md"
   echo "share/doc/mask13/copyright"
   echo "share/doc/mask13/changelog.gz"
-  for page in bench building desktop dos facecap keys testing web windows; do
+  for page in bench building desktop dos facecap keys packages testing web windows; do
     echo "share/doc/mask13/docs/$page.md"
   done
 }
