@@ -493,7 +493,8 @@ TEST(Facecap, OutputsShareNoFileButOneThatKeepsNothing) {
       // Refused once the PNG folder was made, for other reasons.
       {"", "--png pd --gif /nonexistent/x.gif", 1,
        "facecap: /nonexistent/x.gif: cannot create in its folder /nonexistent: No such file or directory", {}},
-      {"", "--png pd --rgb /dev/fd/9", 1, "facecap: /dev/fd/9: cannot write: Bad file descriptor", {}},
+      // Closed here: a script that runs the tests may hold a lock on it.
+      {"exec 9>&-", "--png pd --rgb /dev/fd/9", 1, "facecap: /dev/fd/9: cannot write: Bad file descriptor", {}},
   };
   for (const Case& c : cases) {
     system(("rm -rf '" + dir + "'/*").c_str());
@@ -601,7 +602,7 @@ TEST(Facecap, AClosedOrReadOnlyDescriptorIsRefusedAtOnce) {
       {"--gif /dev/stdout", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
       {"--gif -", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
       {"--rgb /proc/self/fd/1", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
-      {"--rgb /dev/fd/7", "", "facecap: /dev/fd/7: cannot write: Bad file descriptor\n"},
+      {"--rgb /dev/fd/7", "7>&-", "facecap: /dev/fd/7: cannot write: Bad file descriptor\n"},
       {"--rgb /dev/stdin", "< /dev/null", "facecap: standard input: cannot write: Bad file descriptor\n"},
       {"--rgb /proc/thread-self/fd/1", ">&-", "facecap: standard output: cannot write: Bad file descriptor\n"},
       // More than any descriptor can be.
