@@ -4,7 +4,8 @@
 # asked for by name but not buildable stops it with the missing package named.
 # A dependency is hidden with CMAKE_DISABLE_FIND_PACKAGE_<name>; the programs
 # in /usr/bin (clang, wasm-ld, the validators) with CMAKE_IGNORE_PATH, the
-# compiler, Ninja and gzip being named.
+# compiler, Ninja and gzip being named; /usr/local/bin too, where a machine
+# may keep a stand-in of its own (such as a convert).
 # Usage: check_parts.sh SOURCE WORK CC CXX
 set -euo pipefail
 source_dir=$1 work=$2 cc=$3 cxx=$4
@@ -13,10 +14,10 @@ hide_all_optional=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
   -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
   -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
-  "-DCMAKE_IGNORE_PATH=/usr/bin;/bin")
+  "-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/local/bin")
 # The tests with /usr/bin hidden, what they need from there named; and every tool of the
 # frames on other CPUs named but the cross compiler for s390x.
-tests_without_s390x=("-DCMAKE_IGNORE_PATH=/usr/bin;/bin" -DPKG_CONFIG_EXECUTABLE=/usr/bin/pkg-config
+tests_without_s390x=("-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/local/bin" -DPKG_CONFIG_EXECUTABLE=/usr/bin/pkg-config
   -DMASK13_OBJDUMP=/usr/bin/objdump -DPython3_EXECUTABLE=/usr/bin/python3
   -DMASK13_CXX_ARM64=/usr/bin/aarch64-linux-gnu-g++ -DMASK13_CXX_ARMHF=/usr/bin/arm-linux-gnueabihf-g++
   -DMASK13_CXX_I386=/usr/bin/i686-linux-gnu-g++ -DMASK13_QEMU_ARM64=/usr/bin/qemu-aarch64
@@ -26,7 +27,7 @@ tests_without_s390x=("-DCMAKE_IGNORE_PATH=/usr/bin;/bin" -DPKG_CONFIG_EXECUTABLE
 # may hold a ";") | arguments
 # [| environment]
 cases=(
-  "only SDL2 (with the Xlib it brings) and zlib|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen), esbuild (esbuild) not found)^Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), icotool (icoutils) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)^frames on other CPUs: off (needs the tests, which are off)|${hide_all_optional[*]}"
+  "only SDL2 (with the Xlib it brings) and zlib|0|desktop programs: on^facecap: off (OpenSSL (libssl-dev), pkg-config (pkg-config) not found)^DOS executables: off (clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found)^web page: off (clang++ (clang-14), wasm-ld (lld-14), wasm-opt (binaryen), esbuild (esbuild) not found)^Windows programs: off (x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), icotool (icoutils), ImageMagick (imagemagick) not found)^tests: off (OpenSSL (libssl-dev), pkg-config (pkg-config), GoogleTest (libgtest-dev), giflib (libgif-dev) not found)^benchmark: off (Google Benchmark (libbenchmark-dev) not found)^package tests: off (needs the tests, which are off; needs the desktop programs and facecap)^frames on other CPUs: off (needs the tests, which are off)|${hide_all_optional[*]}"
   "no cross compiler for s390x|0|tests: on^frames on other CPUs: off (s390x-linux-gnu-g++ (g++-s390x-linux-gnu) not found)|${tests_without_s390x[*]}"
   "other CPUs asked for, no cross compiler for s390x|fail|MASK13_CPUS=ON, but frames on other CPUs cannot be built: s390x-linux-gnu-g++ (g++-s390x-linux-gnu) not found|-DMASK13_CPUS=ON ${tests_without_s390x[*]}"
   "no GoogleTest|0|facecap: on^tests: off (GoogleTest (libgtest-dev) not found)^benchmark: on|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
@@ -39,7 +40,7 @@ cases=(
   "facecap asked for, no cgif|fail|MASK13_CAPTURE=ON, but facecap cannot be built: cgif (libcgif-dev) not found|-DMASK13_CAPTURE=ON|PKG_CONFIG_LIBDIR=$work/no-pkgconfig"
   "benchmark asked for, none|fail|MASK13_BENCH=ON, but benchmark cannot be built: Google Benchmark (libbenchmark-dev) not found|-DMASK13_BENCH=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
   "DOS asked for, no clang|fail|MASK13_DOS=ON, but DOS executables cannot be built: clang++ (clang-14), GNU ld (binutils), objcopy (binutils) not found|-DMASK13_DOS=ON ${hide_all_optional[*]}"
-  "Windows asked for, no mingw-w64|fail|MASK13_WINDOWS=ON, but Windows programs cannot be built: x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), icotool (icoutils) not found|-DMASK13_WINDOWS=ON ${hide_all_optional[*]}"
+  "Windows asked for, no mingw-w64|fail|MASK13_WINDOWS=ON, but Windows programs cannot be built: x86_64-w64-mingw32-g++-posix (g++-mingw-w64-x86-64-posix), icotool (icoutils), ImageMagick (imagemagick) not found|-DMASK13_WINDOWS=ON ${hide_all_optional[*]}"
   "no SDL2|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: SDL2 (libsdl2-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON"
   "no Xlib|fail|MASK13_DESKTOP=ON, but desktop programs cannot be built: Xlib (libx11-dev) not found|-DCMAKE_DISABLE_FIND_PACKAGE_X11=ON"
   "no SDL2, desktop off|0|desktop programs: off (MASK13_DESKTOP=OFF)^package tests: off (needs the desktop programs and facecap)|-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DMASK13_DESKTOP=OFF"
