@@ -127,18 +127,21 @@ bool Window::Drawable(std::string& problem) {
   // would show nothing, or the colour map's colours, silently: so on a
   // display of 8 bits a pixel, or of 10-bit channels.
   WatchXConnection(window_);
+  // SDL counts a surface's bytes in an int: 2 GiB at 32 bits a pixel is some
+  // 23170 x 23170 pixels. Beyond that it would ask for a wrapped size, so it
+  // is not asked at all.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (int64_t(w) * h * 4 > INT32_MAX) {
+    problem = "the window's " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels are 2 GiB or more, more than SDL draws into";
+    return false;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   const std::string drawable = "; a display of 15, 16, 24 or 32 bits it can";
   if (!surface) {
     const std::string why = SDL_GetError();
-    // SDL counts a surface's bytes in an int: 2 GiB at 32 bits a pixel is
-    // some 23170 x 23170 pixels.
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (int64_t(w) * h * 4 > INT32_MAX)
-      problem = "the window's " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels are 2 GiB or more, more than SDL draws into (" + why + ")";
-    else if (why.find("pixel format") != std::string::npos)
+    if (why.find("pixel format") != std::string::npos)
       problem = "SDL cannot draw into a window of this display's depth (" + why + ")" + drawable;
     else
       problem = "SDL: " + why;

@@ -131,8 +131,8 @@ TEST_F(XFaults, WindowsThatCannotBeDrawnIntoGiveOneLine) {
        true},
       {{"--window-id", Hex(huge)}, {}, 1,
        "litface: cannot draw as a hack: the window's 24000 x 24000 pixels are 2 GiB or more, more than SDL draws "
-       "into (",
-       false},
+       "into",
+       true},
       {{"--root"}, {"XSCREENSAVER_WINDOW=12\n34\x1b[2J"}, 1,
        "litface: cannot draw as a hack: XSCREENSAVER_WINDOW is not a window id: $'12\\n34\\x1b[2J'", true},
       {{"--window-id", "0x1\r"}, {}, 2,
