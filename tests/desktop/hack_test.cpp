@@ -28,28 +28,8 @@ std::string Hex(unsigned long id) {
   return text;
 }
 
-class HackTest : public WindowTest {
+class HackTest : public XWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-  }
-  void TearDown() override {
-    child.Stop();
-    if (x) XCloseDisplay(x);
-    WindowTest::TearDown();
-  }
-
-  // A plain window of the test's own, shown, as a screensaver makes one.
-  unsigned long MakeWindow(int w, int h) {
-    const unsigned long made = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(w), unsigned(h), 0, 0,
-                                                   WhitePixel(x, DefaultScreen(x)));
-    XMapWindow(x, made);
-    XSync(x, False);
-    return made;
-  }
-
   // Runs `name` with `args` as a hack; its first frames are given time.
   void StartHack(const std::string& name, std::vector<std::string> args, std::vector<std::string> env = {}) {
     program = name;
@@ -79,7 +59,6 @@ class HackTest : public WindowTest {
     return s;
   }
 
-  ::Display* x = nullptr;
 };
 
 // The share of frame pixels a look must find, as the window tests ask: at

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <filesystem>
 #include <map>
@@ -199,6 +200,26 @@ void WindowTest::ExpectCleanEnd(const std::string& how) {
   EXPECT_EQ(ReadFile(dir + "/out"), ReferenceOf(program).exitText) << program << " after " << how;
   EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
   EXPECT_TRUE(WindowGone(program)) << program << " left its window after " << how;
+}
+
+void XWindowTest::SetUp() {
+  WindowTest::SetUp();
+  x = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(x, nullptr);
+}
+
+void XWindowTest::TearDown() {
+  child.Stop();
+  if (x) XCloseDisplay(x);
+  WindowTest::TearDown();
+}
+
+unsigned long XWindowTest::MakeWindow(int w, int h) {
+  const unsigned long made = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(w), unsigned(h), 0, 0,
+                                                 WhitePixel(x, DefaultScreen(x)));
+  XMapWindow(x, made);
+  XSync(x, False);
+  return made;
 }
 
 }  // namespace mask13::desktop::test

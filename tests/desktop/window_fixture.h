@@ -10,6 +10,8 @@
 
 #include "tests/desktop/xsession.h"
 
+typedef struct _XDisplay Display;  // Xlib's, declared as Xlib declares it
+
 namespace mask13::desktop::test {
 
 // A program's frames as facecap renders them, in RGB, and its exit text.
@@ -86,6 +88,18 @@ class WindowTest : public ::testing::Test {
   std::string dir, program;
   Child child;
   unsigned long window = 0;
+};
+
+// A window test with an Xlib connection of its own, for the windows a
+// screensaver makes and the faults an X server can have.
+class XWindowTest : public WindowTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A plain white window of the test's own, shown, as a screensaver makes one.
+  unsigned long MakeWindow(int w, int h);
+
+  ::Display* x = nullptr;
 };
 
 }  // namespace mask13::desktop::test

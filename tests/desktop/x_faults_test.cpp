@@ -35,28 +35,8 @@ struct Ended {
   std::string out, err;
 };
 
-class XFaults : public WindowTest {
+class XFaults : public XWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-  }
-  void TearDown() override {
-    child.Stop();
-    if (x) XCloseDisplay(x);
-    WindowTest::TearDown();
-  }
-
-  // A shown window of the test's own, white, as a screensaver makes one.
-  unsigned long MakeWindow(int w, int h) {
-    const unsigned long made = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(w), unsigned(h), 0, 0,
-                                                   WhitePixel(x, DefaultScreen(x)));
-    XMapWindow(x, made);
-    XSync(x, False);
-    return made;
-  }
-
   // Runs a program to its end (at most 15 s) on `display`, with no
   // XSCREENSAVER_WINDOW unless `env` sets one.
   Ended RunToEnd(std::vector<std::string> argv, const std::string& display, std::vector<std::string> env = {}) {
@@ -74,7 +54,6 @@ class XFaults : public WindowTest {
     return shot && std::any_of(shot->rgb.begin(), shot->rgb.end(), [](uint8_t c) { return c != 255; });
   }
 
-  ::Display* x = nullptr;
 };
 
 // Each new size makes SDL free its GC for the window and make another; a
