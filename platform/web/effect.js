@@ -18,7 +18,8 @@ const CYCLE = 360;
 const status = {frames: 0, shown: 0, state: 'loading'};
 // back, front: the two canvases' contexts; origin, firstFrame: the clock's
 // time and the frame number from which frames are due.
-let module, back, front, origin, firstFrame, request, visible = true;
+// ahead: the frames run before the clock started (the first picture's).
+let module, back, front, origin, firstFrame, ahead = 0, request, visible = true;
 const report = more => postMessage({status, ...more});
 
 // The picture at its size in device pixels by the module's sharp scale, the
@@ -172,16 +173,22 @@ function tick(now) {
   schedule();
   if (origin === undefined) {
     origin = now;
-    firstFrame = status.frames;
+    firstFrame = status.frames - ahead;
+    ahead = 0;
   }
-  let due = firstFrame + Math.floor((now - origin) * DOTS_PER_MS / DOTS_PER_FRAME) + 1 - status.frames, ended = 0;
+  let due = firstFrame + Math.floor((now - origin) * DOTS_PER_MS / DOTS_PER_FRAME) + 1 - status.frames;
   if (due > MOST_DUE) {  // from here on, frames are due on a grid that starts now
     origin = now;
     firstFrame = status.frames;
     due = 1;
   }
-  if (due < 1) return;
-  while (due-- > 0 && !ended) {
+  if (due > 0) run(due);
+}
+
+// Up to n frames, till one ends the effect; the newest is shown.
+function run(n) {
+  let ended = 0;
+  while (n-- > 0 && !ended) {
     ended = module.frame();
     ++status.frames;
   }
@@ -235,7 +242,11 @@ function start({module: compiled, program, still, waiting, canvas, over, area}) 
       report();
     };
   } else {
+    // The first picture at once, not at the first callback: that callback
+    // starts the clock with the first frame counted as run.
     status.state = 'running';
+    ahead = 1;
+    run(1);
     schedule();
   }
   report();

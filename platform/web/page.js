@@ -61,11 +61,13 @@ const back = byId('screen'), front = byId('front'), line = byId('line'), links =
 // effect, for a user who asked for less motion; running, still, ended or
 // failed).
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
-let module, effect, pressWaiting = false, linksTimer;
+// worker: the effect's thread, from the start; effect: the same, once the effect is started in it.
+let module, worker, effect, pressWaiting = false, linksTimer;
 const live = () => /^(loading|running)$/.test(status.state);
 
 function fail(text) {
-  effect?.terminate();
+  if (status.state === 'failed') return;  // the first failure is the one that says why
+  worker?.terminate();
   status.state = 'failed';
   back.hidden = front.hidden = byId('dos').hidden = true;
   line.textContent = 'mask13: ' + text;
@@ -211,15 +213,14 @@ addEventListener('pointermove', () => status.state === 'running' && showLinks())
 
 // A file of the site, or an error that says why it did not come.
 const fetched = name => fetch(name).then(r => r.ok ? r : Promise.reject(Error(`${r.status} ${r.statusText}`)));
-// The effect's thread, from a script that loads effect.js, which the page
-// fetched itself (the HTML asks for it at once, with the module), and says
-// whether it did: it does not when effect.js does not parse (the error's
-// name), or when it ran but set no handler for the page's messages (empty,
-// or cut short).
-const EFFECT_LOADER = 'let why;try{importScripts(%);why=onmessage?"":"it is empty or incomplete"}' +
-  'catch(e){why=e.name}why&&postMessage({failed:"effect.js did not load ("+why+")"})';
+// The effect's thread, made at once from a loader, since a thread takes
+// long to start; the loader is then handed effect.js, which the page fetches
+// itself (the HTML asks for it at once, with the module), and says whether
+// it loaded: it did not when effect.js does not parse (the error's name), or
+// when it ran but set no handler for the page's messages (empty, or cut short).
+const EFFECT_LOADER = 'onmessage=({data})=>{let why;onmessage=null;try{importScripts(data);' +
+  'why=onmessage?"":"it is empty or incomplete"}catch(e){why=e.name}why&&postMessage({failed:"effect.js did not load ("+why+")"})}';
 const blobUrl = text => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
-const makeEffect = script => new Worker(blobUrl(EFFECT_LOADER.replace('%', JSON.stringify(blobUrl(script)))));
 
 async function main() {
   line.textContent = 'mask13: loading';
@@ -232,8 +233,17 @@ async function main() {
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
   if (!back.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
   watchSize();
-  const script = fetched('effect.js').then(r => r.text());
-  script.catch(() => {});  // its failure is told once the module is in
+  try {
+    worker = new Worker(blobUrl(EFFECT_LOADER));
+  } catch (e) {
+    return fail(`effect.js did not load (${e.message})`);
+  }
+  worker.onmessage = heard;
+  worker.onerror = event => fail(event.message || 'the effect stopped');
+  // effect.js goes to the thread as soon as it is in, to load while the
+  // module compiles; one that did not come is told once the module is in.
+  const made = fetched('effect.js').then(r => r.text()).then(script => worker.postMessage(blobUrl(script)));
+  made.catch(() => {});
   let compiled;
   try {
     const response = await fetched('mask13.wasm');
@@ -251,12 +261,12 @@ async function main() {
   for (const link of links.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
   await firstSize;
   try {
-    effect = makeEffect(await script);
+    await made;
   } catch (e) {
     return fail(`effect.js did not load (${e.message})`);
   }
-  effect.onmessage = heard;
-  effect.onerror = event => fail(event.message || 'the effect stopped');
+  if (status.state === 'failed') return;  // its script did not load
+  effect = worker;
   line.hidden = true;
   back.hidden = false;
   const backCanvas = back.transferControlToOffscreen(), frontCanvas = front.transferControlToOffscreen();

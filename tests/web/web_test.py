@@ -605,7 +605,7 @@ const fakeTicks = times => times.map(t => {
 // Each time the page says whether it is in sight, before the effect hears of
 // it: what it says, the callbacks waiting, those asked for while hidden.
 addEventListener('message', e => {
-  if (!e.data || !('visible' in e.data)) return;
+  if (typeof e.data?.visible !== 'boolean') return;  // not the page's word on being in sight
   fakeVisibility.push([e.data.visible, fakeWaiting(), fakeRequests.whileHidden]);
   fakeHidden = !e.data.visible;
 });
@@ -624,6 +624,14 @@ def check_pacing(args, browser):
         browser.open('/site/?program=litface')
         browser.wait_state({'running'})
         return browser.effect('fakeTicks(arguments[0])', times)
+
+    # The first picture comes at the start, before any animation callback,
+    # and the first callback starts the clock with it counted as run.
+    browser.open('/site/?program=litface')
+    browser.wait_state({'running'})
+    first = browser.effect('[mask13.status.frames, mask13.status.shown, fakeTicks([500, 500 + 1000 / 70])]')
+    check(first == [1, 1, [1, 2]], f'before any callback {first[0]} frames were run and {first[1]} pictures shown, '
+          f'where 1 should; then after callbacks at 0 and 1/70 s, frames {first[2]}, where [1, 2] should')
 
     start = 1000.0
     # Steady rates, slow and fast, and one that wanders: after each callback
