@@ -42,8 +42,9 @@ const report = more => postMessage({status, ...more});
 // drawWhole: the next picture is drawn whole, not only where it changed.
 let madeFor, backWidth, backHeight, image, pixels, scaledRows, columnMap, rowMap, drawWhole;
 const gcd = (a, b) => b ? gcd(b, a % b) : a;
-function axis(from, to, stretchRuns) {
-  const at = module.map_axis(from, to), buffer = module.memory.buffer;
+// maps: the module that maps the axis, the main one or the look's.
+function axis(from, to, stretchRuns, maps = module) {
+  const at = maps.map_axis(from, to), buffer = maps.memory.buffer;
   if (!at) throw Error(`a picture ${to} device pixels long is more than the page draws`);
   let source = new Int16Array(buffer, at, to), weight = new Uint16Array(buffer, at + 2 * to, to);
   // repeat: the greatest common divisor of the lengths of the runs of equal entries.
@@ -76,6 +77,9 @@ function axis(from, to, stretchRuns) {
 // each picture after goes to a second canvas over it (the front) that covers
 // only the reach, so that at each picture the browser copies and composites
 // that much, not the whole.
+// scan: the VGA monitor's look's module, where the page asked for it;
+// scanning: where its picture is, while the picture has the look.
+let scan, scanning;
 let reach, frontBox;  // reach: the program's, or null for a still frame; frontBox: the front's x, y, w, h on the back
 
 // The 4:3 area the page worked out, in device pixels (x, y, w, h), the
@@ -96,7 +100,11 @@ function size(area) {
 function redraw(areaWidth, areaHeight, ratio, onCssPixels) {
   madeFor = [areaWidth, areaHeight, ratio, onCssPixels] + '';
   columnMap = axis(320, areaWidth, false);
-  rowMap = axis(200, areaHeight, onCssPixels);
+  // The look needs 800 rows; on fewer the picture is sharp, and the console says so once.
+  scanning = scan && scan.look(areaWidth, areaHeight);
+  if (scan && !scanning && scan.told !== (scan.told = 1))
+    console.warn(`mask13: &crt: the picture is ${areaHeight} rows tall, and its 400 scan lines need at least 800: it is drawn sharp`);
+  rowMap = axis(200, areaHeight, onCssPixels && !scanning, scanning ? scan : module);
   back.canvas.width = backWidth = columnMap.source.length;
   back.canvas.height = backHeight = rowMap.source.length;
   frontBox = null;
@@ -111,26 +119,30 @@ function redraw(areaWidth, areaHeight, ratio, onCssPixels) {
       [front.canvas.width, front.canvas.height] = frontBox.slice(2);
     }
   }
-  image = new ImageData(backWidth, backHeight);
+  image = scanning ? new ImageData(new Uint8ClampedArray(scan.memory.buffer, scanning, 4 * backWidth * backHeight), backWidth)
+    : new ImageData(backWidth, backHeight);
   pixels = new Uint32Array(image.data.buffer);
   scaledRows = new Uint32Array(200 * backWidth);
   drawWhole = true;
   if (/^(running|still)$/.test(status.state)) show();
 }
 
-// share / 256 of colour p and the rest of q, byte by byte.
-const mix = (p, q, share) => ((p & 0xff00ff) * share + (q & 0xff00ff) * (256 - share) >>> 8 & 0xff00ff) |
-  ((p >>> 8 & 0xff00ff) * share + (q >>> 8 & 0xff00ff) * (256 - share) & 0xff00ff00);
+// share / 256 of colour p and the rest of q, byte by byte: the first and
+// third bytes (BYTES_0_2), then the second and fourth.
+const BYTES_0_2 = 0xff00ff;
+const mix = (p, q, share) => ((p & BYTES_0_2) * share + (q & BYTES_0_2) * (256 - share) >>> 8 & BYTES_0_2) |
+  ((p >>> 8 & BYTES_0_2) * share + (q >>> 8 & BYTES_0_2) * (256 - share) & ~BYTES_0_2);
 
 // Only what changed is drawn again: scaledRows keeps each frame row scaled
 // across, pixels the picture; the front gets the rectangle around what
 // changed, and the back too where it is not all inside the front (the whole
 // picture). changedFrom[y] to changedTo[y] - 1: the output columns that
 // frame row y changed.
-const changedFrom = new Int32Array(200), changedTo = new Int32Array(200);
+const changedFrom = new Int32Array(200), changedTo = new Int32Array(200), {min, max} = Math;
 function show() {
   const buffer = module.memory.buffer, frame = new Uint32Array(buffer, module.picture(), 64000);
   const changed = new Uint16Array(buffer, module.changed(), 400), {source, next, weight} = columnMap;
+  if (scanning) new Uint32Array(scan.memory.buffer, scan.frame(), 64000).set(frame);
   // Each frame row, across where it changed.
   for (let y = 0; y < 200; ++y) {
     const c0 = drawWhole ? 0 : changed[2 * y], c1 = drawWhole ? 320 : changed[2 * y + 1];
@@ -138,7 +150,7 @@ function show() {
     if (from >= to) [from, to] = [backWidth, 0];  // changed only where nothing shows it
     changedFrom[y] = from;
     changedTo[y] = to;
-    for (let x = from, at = y * backWidth, f = y * 320; x < to; ++x)
+    for (let x = from, at = y * backWidth, f = y * 320; !scanning && x < to; ++x)
       scaledRows[at + x] = weight[x] < 256 ? mix(frame[f + source[x]], frame[f + next[x]], weight[x]) : frame[f + source[x]];
   }
   drawWhole = false;
@@ -147,14 +159,15 @@ function show() {
   for (let y = 0; y < backHeight; ++y) {
     const row = rowMap.source[y], nextRow = rowMap.next[y], share = rowMap.weight[y], at = y * backWidth;
     const p = row * backWidth, q = nextRow * backWidth;
-    const from = Math.min(changedFrom[row], changedFrom[nextRow]), to = Math.max(changedTo[row], changedTo[nextRow]);
+    const from = min(changedFrom[row], changedFrom[nextRow]), to = max(changedTo[row], changedTo[nextRow]);
     if (from >= to) continue;
-    if (share > 255) pixels.set(scaledRows.subarray(p + from, p + to), at + from);
+    if (scanning) scan.row(y, from, to);
+    else if (share > 255) pixels.set(scaledRows.subarray(p + from, p + to), at + from);
     else for (let x = from; x < to; ++x) pixels[at + x] = mix(scaledRows[p + x], scaledRows[q + x], share);
     if (top === backHeight) top = y;
     bottom = y + 1;
-    left = Math.min(left, from);
-    right = Math.max(right, to);
+    left = min(left, from);
+    right = max(right, to);
   }
   if (left >= right) return;
   const [fx, fy, fw, fh] = frontBox || [backWidth, backHeight, 0, 0];
@@ -209,17 +222,18 @@ function finish() {
   report({text: new Uint8Array(module.memory.buffer, module.text(), module.text_length()).slice()});
 }
 
-// The page's messages: the start (the compiled module, the program, a still
+// The page's messages: the start (the compiled module, the look's or none, the program, a still
 // frame's number or null, whether that frame waits for the page to start
 // the effect, the back and the front and the area's size), a new size, a
 // keystroke or a click, the start of a waiting effect, and whether the page
 // is in sight.
-function start({module: compiled, program, still, waiting, canvas, over, area}) {
-  module = new WebAssembly.Instance(compiled, {}).exports;
+function start({module: compiled, look, program, still, waiting, canvas, over, area}) {
+  const instance = compiled => new WebAssembly.Instance(compiled, {}).exports;
+  module = instance(compiled);
+  scan = look && instance(look);
   DOTS_PER_MS = module.dots_per_ms();
   DOTS_PER_FRAME = module.dots_per_frame();
-  back = canvas.getContext('2d', {alpha: false});
-  front = over.getContext('2d', {alpha: false});
+  [back, front] = [canvas, over].map(c => c.getContext('2d', {alpha: false}));
   if (!module.start(program)) {
     const line = new Uint8Array(module.memory.buffer, module.line());
     return postMessage({refused: line.slice(0, line.indexOf(0))});

@@ -6,18 +6,21 @@
 // in the browser is kept or dropped as it comes; each keystroke it finds goes
 // to the effect as a press, as a click does.
 //
+// Names each given a number, in order from the one before them: a word of
+// lowercase hex digits is the next name's number, '-' a number with none.
+const inOrder = (text, set) =>
+  text.split(' ').reduce((n, word) => /^[\da-f]+$/.test(word) ? parseInt(word, 16) : (word !== '-' && set(word, n), n + 1), 0);
 // The PC keyboard's scan code for each KeyboardEvent.code: set 1 from 01h in
-// order ("-" none), then the E0 keys by code and scan code (256 + scan).
+// order ("-" none; a letter is 'Key' and the letter, a digit 'Digit' and the
+// digit, n and a digit 'Numpad' and the digit), then the E0 keys (256 + scan).
 const SCAN_CODES = new Map([['NumpadEqual', 0x0d], ['Pause', 0x145]]);
-('Escape Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal Backspace Tab KeyQ KeyW ' +
- 'KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight Enter ControlLeft KeyA KeyS KeyD KeyF KeyG KeyH ' +
- 'KeyJ KeyK KeyL Semicolon Quote Backquote ShiftLeft Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash ' +
- 'ShiftRight NumpadMultiply AltLeft Space CapsLock F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 NumLock ScrollLock Numpad7 Numpad8 ' +
- 'Numpad9 NumpadSubtract Numpad4 Numpad5 Numpad6 NumpadAdd Numpad1 Numpad2 Numpad3 Numpad0 NumpadDecimal - - ' +
- 'IntlBackslash F11 F12').split(' ').forEach((code, i) => SCAN_CODES.set(code, i + 1));
-('NumpadEnter 1c ControlRight 1d NumpadDivide 35 PrintScreen 37 AltRight 38 Home 47 ArrowUp 48 PageUp 49 ' +
- 'ArrowLeft 4b ArrowRight 4d End 4f ArrowDown 50 PageDown 51 Insert 52 Delete 53 MetaLeft 5b MetaRight 5c ' +
- 'ContextMenu 5d').replace(/(\w+) (\w+)/g, (_, code, scan) => SCAN_CODES.set(code, 256 + parseInt(scan, 16)));
+('Escape 1 2 3 4 5 6 7 8 9 0 Minus Equal Backspace Tab Q W E R T Y U I O P BracketLeft BracketRight Enter ' +
+ 'ControlLeft A S D F G H J K L Semicolon Quote Backquote ShiftLeft Backslash Z X C V B N M Comma Period Slash ' +
+ 'ShiftRight NumpadMultiply AltLeft Space CapsLock F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 NumLock ScrollLock n7 n8 n9 ' +
+ 'NumpadSubtract n4 n5 n6 NumpadAdd n1 n2 n3 n0 NumpadDecimal - - IntlBackslash F11 F12').split(' ').forEach((code, i) =>
+  SCAN_CODES.set(code.replace(/^(\d)$/, 'Digit$1').replace(/^([A-Z])$/, 'Key$1').replace(/^n/, 'Numpad'), i + 1));
+inOrder('11c NumpadEnter ControlRight 135 NumpadDivide 137 PrintScreen AltRight 147 Home ArrowUp PageUp - ArrowLeft - ' +
+        'ArrowRight - End ArrowDown PageDown Insert Delete 15b MetaLeft MetaRight ContextMenu', (code, scan) => SCAN_CODES.set(code, scan));
 // Some browsers leave KeyboardEvent.code empty for some keys (Chromium 150
 // for Ctrl+Break, which it names 'Pause', number 19). Such a key is taken by
 // its name (KeyboardEvent.key) where that is a code's, a letter's, a digit's
@@ -25,10 +28,8 @@ const SCAN_CODES = new Map([['NumpadEqual', 0x0d], ['Pause', 0x145]]);
 // letters, digits, keypad digits and F keys by their ranges. Ctrl+Break is
 // number 3 on some systems.
 const CODES_BY_NUMBER = {};
-('3 Pause 8 Backspace 9 Tab 13 Enter 19 Pause 27 Escape 32 Space 33 PageUp 34 PageDown 35 End 36 Home 37 ArrowLeft ' +
- '38 ArrowUp 39 ArrowRight 40 ArrowDown 45 Insert 46 Delete').replace(/(\d+) (\w+)/g, (_, n, code) => {
-  CODES_BY_NUMBER[n] = code;
-});
+inOrder('3 Pause 8 Backspace Tab d Enter 13 Pause 1b Escape 20 Space PageUp PageDown End Home ArrowLeft ArrowUp ' +
+        'ArrowRight ArrowDown 2d Insert Delete', (code, number) => CODES_BY_NUMBER[number] = code);
 const KEY_LEFT = 1, KEY_RIGHT = 2, KEY_NUMPAD = 3;  // KeyboardEvent.location
 function codeOf(event) {
   const {code, key, keyCode: number, location} = event;
@@ -52,7 +53,7 @@ const modifiers = event => event.shiftKey | event.ctrlKey << 1 |
   event.getModifierState('CapsLock') << 4 | event.metaKey << 5;
 const KEYSTROKE = 2, ALT_DIGIT = 3, FULLSCREEN = 4;  // what key_down and key_up return
 
-const byId = id => document.getElementById(id);
+const byId = id => document.getElementById(id), on = addEventListener.bind(self), root = document.documentElement;
 const back = byId('screen'), front = byId('front'), line = byId('line'), links = byId('nav');
 
 // What the page is doing, for anyone who looks: the program, the frames run
@@ -63,6 +64,7 @@ const back = byId('screen'), front = byId('front'), line = byId('line'), links =
 const status = window.mask13 = {program: '', frames: 0, shown: 0, state: 'loading'};
 // worker: the effect's thread, from the start; effect: the same, once the effect is started in it.
 let module, worker, effect, pressWaiting = false, linksTimer;
+const tell = message => effect?.postMessage(message);
 const live = () => /^(loading|running)$/.test(status.state);
 
 function fail(text) {
@@ -76,8 +78,8 @@ function fail(text) {
   clearTimeout(linksTimer);
   links.classList.add('shown');
 }
-addEventListener('error', event => fail(event.message));
-addEventListener('unhandledrejection', event => fail(String(event.reason)));
+on('error', event => fail(event.message));
+on('unhandledrejection', event => fail(String(event.reason)));
 
 const cp437 = bytes => Array.from(bytes, c => String.fromCharCode(module.cp437(c))).join('');
 function cString(address) {
@@ -96,13 +98,13 @@ const firstSize = new Promise(resolve => sized = resolve);
 const sizes = new ResizeObserver(([{contentRect}]) => {
   const ratio = devicePixelRatio || 1, device = length => Math.ceil(length * ratio - 0.5);
   windowSize = [device(contentRect.width), device(contentRect.height)];
-  if (effect && status.state !== 'failed') effect.postMessage({size: area()});
+  if (effect && status.state !== 'failed') tell({size: area()});
   sized();
 });
 function watchSize() {
-  sizes.observe(document.documentElement);
+  sizes.observe(root);
   matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
-    sizes.unobserve(document.documentElement);
+    sizes.unobserve(root);
     watchSize();
   }, {once: true});
 }
@@ -138,7 +140,8 @@ function area() {
   placeFront();
   return [...picture, ++questions];
 }
-addEventListener('visibilitychange', () => effect?.postMessage({visible: !document.hidden}));
+const tellVisible = () => tell({visible: !document.hidden});
+on('visibilitychange', tellVisible);
 
 // What the effect's thread says: that its script did not load, where it is,
 // its exit text at the end, why the program refused to start or the page
@@ -151,7 +154,7 @@ function heard({data}) {
     placeFront();
   }
   Object.assign(status, data.status);
-  if (pressWaiting && status.state === 'running') effect.postMessage({press: (pressWaiting = false, 1)});
+  if (pressWaiting && status.state === 'running') tell({press: (pressWaiting = false, 1)});
   if (data.text) finish(data.text);
 }
 
@@ -170,13 +173,13 @@ function press() {
   if (status.state === 'waiting') {
     status.state = 'running';  // till the worker says so itself: a second press ends it
     line.hidden = true;
-    effect.postMessage({run: 1});
-  } else if (effect && live()) effect.postMessage({press: 1});
+    tell({run: 1});
+  } else if (effect && live()) tell({press: 1});
   else if (status.state === 'loading') pressWaiting = true;
 }
 
 function toggleFullscreen() {
-  const d = document, root = d.documentElement;
+  const d = document;
   if (d.fullscreenElement) d.exitFullscreen().catch(() => {});
   else if (root.requestFullscreen) root.requestFullscreen().catch(() => {});
 }
@@ -196,10 +199,10 @@ function onKey(event, down) {
   if (meaning === FULLSCREEN || meaning === ALT_DIGIT || (meaning === KEYSTROKE && !event.ctrlKey && !event.metaKey))
     event.preventDefault();
 }
-addEventListener('keydown', event => onKey(event, true));
-addEventListener('keyup', event => onKey(event, false));
+on('keydown', event => onKey(event, true));
+on('keyup', event => onKey(event, false));
 // A click or a tap ends the effect too, except on a link.
-addEventListener('pointerdown', event => {
+on('pointerdown', event => {
   if (!event.target.closest('a')) press();
 });
 
@@ -209,48 +212,52 @@ function showLinks() {
   clearTimeout(linksTimer);
   linksTimer = setTimeout(() => links.classList.remove('shown'), 2500);
 }
-addEventListener('pointermove', () => status.state === 'running' && showLinks());
+on('pointermove', () => status.state === 'running' && showLinks());
 
-// A file of the site, or an error that says why it did not come.
+// A file of the site, or an error that says why it did not come; a module of the site compiled.
 const fetched = name => fetch(name).then(r => r.ok ? r : Promise.reject(Error(`${r.status} ${r.statusText}`)));
+const compiled = name => fetched(name).then(r => r.arrayBuffer()).then(WebAssembly.compile);
+// The line for a file of the site that did not load, from the error that says why.
+const notLoaded = name => e => fail(`${name} did not load (${e.message})`);
 // The effect's thread, made at once from a loader, since a thread takes
 // long to start; the loader is then handed effect.js, which the page fetches
 // itself (the HTML asks for it at once, with the module), and says whether
 // it loaded: it did not when effect.js does not parse (the error's name), or
 // when it ran but set no handler for the page's messages (empty, or cut short).
-const EFFECT_LOADER = 'onmessage=({data})=>{let why;onmessage=null;try{importScripts(data);' +
-  'why=onmessage?"":"it is empty or incomplete"}catch(e){why=e.name}why&&postMessage({failed:"effect.js did not load ("+why+")"})}';
+const EFFECT_LOADER = 'onmessage=e=>{let w;onmessage=null;try{importScripts(e.data);w=onmessage?"":"it is empty or incomplete"}' +
+  'catch(x){w=x.name}w&&postMessage({failed:"effect.js did not load ("+w+")"})}';
 const blobUrl = text => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
 
 async function main() {
   line.textContent = 'mask13: loading';
   const query = new URLSearchParams(location.search), wanted = query.get('program') || 'litface';
-  const still = query.get('frame');
+  const still = query.get('frame'), crt = query.get('crt');
   // Asked for less motion: frame 0, still, till a key, a click or a tap.
   const waiting = still === null && matchMedia('(prefers-reduced-motion: reduce)').matches;
   if (still !== null && !/^\d{1,9}$/.test(still)) return fail(`frame=${still}: not a frame number`);
-  if (typeof WebAssembly !== 'object') return fail('this browser has no WebAssembly, which the effect runs on');
+  if (crt) return fail(`crt=${crt}: &crt takes no value`);
+  if (typeof WebAssembly !== 'object') return fail('this browser has no WebAssembly');
   if (location.protocol === 'file:') return fail('the page needs a web server (scripts/web.sh), not a file');
-  if (!back.transferControlToOffscreen) return fail('this browser cannot draw from a worker (OffscreenCanvas), which the effect does');
+  if (!back.transferControlToOffscreen) return fail('this browser cannot draw from a worker (no OffscreenCanvas)');
   watchSize();
   try {
     worker = new Worker(blobUrl(EFFECT_LOADER));
   } catch (e) {
-    return fail(`effect.js did not load (${e.message})`);
+    return notLoaded('effect.js')(e);
   }
   worker.onmessage = heard;
   worker.onerror = event => fail(event.message || 'the effect stopped');
-  // effect.js goes to the thread as soon as it is in, to load while the
-  // module compiles; one that did not come is told once the module is in.
-  const made = fetched('effect.js').then(r => r.text()).then(script => worker.postMessage(blobUrl(script)));
-  made.catch(() => {});
-  let compiled;
+  // effect.js goes to the thread as soon as it is in, to load while the module compiles.
+  const made = fetched('effect.js').then(r => r.text()).then(script => worker.postMessage(blobUrl(script)))
+    .catch(notLoaded('effect.js'));
+  // The VGA monitor's look, asked for by &crt, is a module of its own.
+  const look = crt !== null && compiled('scan_lines.wasm').catch(notLoaded('scan_lines.wasm'));
+  let programs;
   try {
-    const response = await fetched('mask13.wasm');
-    compiled = await WebAssembly.compile(await response.arrayBuffer());
-    module = (await WebAssembly.instantiate(compiled, {})).exports;
+    programs = await compiled('mask13.wasm');
+    module = (await WebAssembly.instantiate(programs, {})).exports;
   } catch (e) {
-    return fail(`mask13.wasm did not load (${e.message})`);
+    return notLoaded('mask13.wasm')(e);
   }
   const names = [];
   for (let i = 0, name; (name = module.program_name(i)); ++i) names.push(cString(name));
@@ -260,17 +267,14 @@ async function main() {
   document.title = wanted + ' · mask13';
   for (const link of links.children) if (link.textContent === wanted) link.setAttribute('aria-current', 'page');
   await firstSize;
-  try {
-    await made;
-  } catch (e) {
-    return fail(`effect.js did not load (${e.message})`);
-  }
-  if (status.state === 'failed') return;  // its script did not load
+  await made;
+  const lookCompiled = await look;
+  if (status.state === 'failed') return;  // effect.js or the look did not load
   effect = worker;
   line.hidden = true;
   back.hidden = false;
   const backCanvas = back.transferControlToOffscreen(), frontCanvas = front.transferControlToOffscreen();
-  effect.postMessage({start: {module: compiled, program: index, still: waiting ? 0 : still && Number(still), waiting,
+  effect.postMessage({start: {module: programs, look: lookCompiled, program: index, still: waiting ? 0 : still && Number(still), waiting,
                               canvas: backCanvas, over: frontCanvas, area: area()}}, [backCanvas, frontCanvas]);
   if (waiting) {
     line.textContent = 'mask13: a key, a click or a tap starts it';
@@ -278,6 +282,6 @@ async function main() {
     line.hidden = false;
   }
   if (still === null) showLinks();
-  effect.postMessage({visible: !document.hidden});
+  tellVisible();
 }
 main();

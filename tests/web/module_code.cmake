@@ -1,7 +1,12 @@
 # Fails when the web module holds a floating-point instruction (any f32. or
 # f64. operation, or a conversion to or from one) or imports anything: it
 # computes in integers and needs nothing of the page but its calls.
-#   cmake -DOBJDUMP=wasm-objdump -DMODULE=mask13.wasm -P module_code.cmake
+#   cmake -DOBJDUMP=wasm-objdump -DMODULE=mask13.wasm [-DLEAST=n] -P module_code.cmake
+# LEAST: the fewest instructions a whole module has (1000 by default), so
+# that a listing cut short does not pass.
+if(NOT LEAST)
+  set(LEAST 1000)
+endif()
 execute_process(COMMAND ${OBJDUMP} -d ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -d failed on ${MODULE}")
@@ -20,7 +25,7 @@ foreach(line ${lines})
     list(APPEND bad "${line}")
   endif()
 endforeach()
-if(count LESS 1000)
+if(count LESS LEAST)
   message(FATAL_ERROR "only ${count} instructions found in ${MODULE}")
 endif()
 if(bad)
