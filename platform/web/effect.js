@@ -78,8 +78,9 @@ function axis(from, to, stretchRuns, maps = module) {
 // only the reach, so that at each picture the browser copies and composites
 // that much, not the whole.
 // scan: the VGA monitor's look's module, where the page asked for it;
-// scanning: where its picture is, while the picture has the look.
-let scan, scanning;
+// scanning: where its picture is, while the picture has the look;
+// toldSharp: how often the picture was too short for it.
+let scan, scanning, toldSharp = 0;
 let reach, frontBox;  // reach: the program's, or null for a still frame; frontBox: the front's x, y, w, h on the back
 
 // The 4:3 area the page worked out, in device pixels (x, y, w, h), the
@@ -102,7 +103,7 @@ function redraw(areaWidth, areaHeight, ratio, onCssPixels) {
   columnMap = axis(320, areaWidth, false);
   // The look needs 800 rows; on fewer the picture is sharp, and the console says so once.
   scanning = scan && scan.look(areaWidth, areaHeight);
-  if (scan && !scanning && scan.told !== (scan.told = 1))
+  if (scan && !scanning && !toldSharp++)
     console.warn(`mask13: &crt: the picture is ${areaHeight} rows tall, and its 400 scan lines need at least 800: it is drawn sharp`);
   rowMap = axis(200, areaHeight, onCssPixels && !scanning, scanning ? scan : module);
   back.canvas.width = backWidth = columnMap.source.length;

@@ -49,9 +49,14 @@
                    asks for at once and the page does not take is warned of)
   reach            each program's reach as the build baked it into effect.js
                    is the box around what changes over facecap's 361 frames
+  crt              &crt: the VGA monitor's look at 1280 x 960 and 1600 x 1200,
+                   a still frame and one built up picture by picture, held to
+                   a model of it from facecap's frame; under 800 rows the
+                   sharp look, and one warning on the console
   failures         no WebAssembly or OffscreenCanvas, a missing or broken
                    module, a missing, empty or cut-short script of the page or
-                   of the effect, an unknown program, a bad frame number, a
+                   of the effect, the look's module missing or &crt given a
+                   value, an unknown program, a bad frame number, a
                    picture too long for the module's sharp scale: one line on
                    the page, naming what failed
   block-moves      the module's PC's word moves, within a block and between
@@ -467,6 +472,91 @@ def check_picture(args, browser, frame, shot, what):
         fail(f'pixel {first} is {worst:.2f} off the frame pixels under it in their shares')
     print(f'{width} x {height}: picture at ({x0}, {y0}) {w} x {h}, bars black, {inside} pixels inside '
           f'their blocks exact, {sampled} within {worst:.1f} of the frame pixels under them in their shares')
+
+
+class ScanLinesModel:
+    """The VGA monitor's look (&crt) on a picture w x h, written from its
+    description in floating point: 400 lines h / 400 rows apart, the first
+    centred on row (h - 400) / 800 rounded down; each row shows its nearest
+    line's frame row, each channel c as c + c (255 - c) / 255 * w(d), w the
+    cosine wave of parabolas of the row's distance d from the line's
+    centre; across, the page's own sharp column map (source, weight), a mixed
+    column mixing the two toned colours."""
+
+    def __init__(self, frame, h, columns):
+        self.frame, (self.source, self.weight) = frame, columns
+        per_line = h / 400
+        first = math.floor((per_line - 1) / 2)
+        self.rows = []
+        for y in range(h):
+            u = (y - first) / per_line
+            k = min(max(math.ceil(u - 0.5), 0), 399)  # midway between two lines: the gap below the upper
+            a = abs(min(max(u - k, -0.5), 0.5))
+            self.rows.append((k // 2, 1 - 16 * a * a if a <= 0.25 else 16 * (0.5 - a) ** 2 - 1))
+
+    def row(self, y):
+        fy, swing = self.rows[y]
+        toned = bytes(round(c + c * (255 - c) / 255 * swing) for c in self.frame[fy * WIDTH * 3:(fy + 1) * WIDTH * 3])
+        out = bytearray()
+        for s, w in zip(self.source, self.weight):
+            for i in range(3):
+                a = toned[s * 3 + i]
+                out.append(a if w == 256 else (a * w + toned[(s + 1) * 3 + i] * (256 - w)) >> 8)
+        return out
+
+
+def check_scan_lines(args, browser, shot, frame, what):
+    """SHOT, the whole window, holds FRAME in the VGA monitor's look, within 1 a channel."""
+    width, height = browser.width, browser.height
+    x0, y0, w, h = picture_rect(width, height)
+    source, weight = browser.effect(f'(m => [[...m.source], [...m.weight]])(mask13.axis(320, {w}, false))')
+    model = ScanLinesModel(frame, h, (source, weight))
+    worst, first = 0, None
+    for y in range(h):
+        want = model.row(y)
+        got = shot[((y0 + y) * width + x0) * 3:((y0 + y) * width + x0 + w) * 3]
+        error = max(abs(a - b) for a, b in zip(want, got))
+        if error > worst:
+            worst, first = error, y
+    if worst > 1:
+        name = os.path.join(args.work, f'crt_{width}x{height}.png')
+        write_png(name, shot, width, height)
+        raise Failure(f'{what} at {width} x {height}: row {first} of the picture is {worst} off the '
+                      f'model of the look in a channel; see {name}')
+    print(f'{what} at {width} x {height}: all {w} x {h} pixels within 1 of the model of the look')
+
+
+def check_crt(args, browser):
+    browser.in_effect(FAKE_CLOCK)
+    for width, height in ((1280, 960), (1600, 1200)):
+        browser.viewport(width, height)
+        browser.open('/site/?program=litface&frame=90&crt')
+        browser.wait_state({'still'})
+        check_scan_lines(args, browser, browser.screenshot(), facecap_frame(args, 'litface', 90), 'a still frame')
+        # Built up picture by picture, only where each changed, it is the
+        # frame's look drawn whole.
+        browser.open('/site/?program=envface&crt')
+        browser.wait_state({'running'})
+        period = DOTS_PER_FRAME / DOTS_PER_MS
+        frames = browser.effect('fakeTicks(arguments[0])', [1000 + (k and k + 0.5) * period for k in range(30)])[-1]
+        browser.js('document.getElementById("nav").hidden = true')
+        # After n frames run the picture is facecap's frame n - 1.
+        check_scan_lines(args, browser, browser.screenshot(), facecap_frame(args, 'envface', frames - 1),
+                         f'envface\'s frame {frames - 1}, built up')
+    # Under 800 rows the look cannot show its lines: the sharp look, and one
+    # warning on the console, not one at each new size.
+    browser.driver.get('about:blank')
+    browser.console()
+    browser.viewport(960, 720)
+    browser.open('/site/?program=depthface&frame=300&crt')
+    browser.wait_state({'still'})
+    check_picture(args, browser, facecap_frame(args, 'depthface', 300), browser.screenshot(), 'crt_sharp')
+    browser.viewport(900, 700)
+    time.sleep(0.5)
+    said = [m for m in browser.console() if '&crt' in m]
+    check(len(said) == 1 and 'the picture is 720 rows tall, and its 400 scan lines need at least 800: it is drawn '
+          'sharp' in said[0], f'under 800 rows the console said {said}')
+    browser.forget_scripts()
 
 
 def check_zoom(args, browser):
@@ -1283,6 +1373,8 @@ def check_failures(args, browser):
             ('an unknown program', '/site/?program=plasma', None,
              'program=plasma: no such program (envface, litface, depthface)'),
             ('a bad frame number', '/site/?frame=-3', None, 'frame=-3: not a frame number'),
+            ('a value for the VGA monitor\'s look', '/site/?crt=yes', None, 'crt=yes: &crt takes no value'),
+            ('the look\'s module missing', '/nolook/?crt', None, 'scan_lines.wasm did not load (404'),
             ('a picture longer than the module maps', '/site/?program=litface',
              'Object.defineProperty(window, "devicePixelRatio", {get: () => 100});',
              'a picture 160000 device pixels long is more than the page draws')):
@@ -1361,6 +1453,7 @@ SITES_WITH_A_FAULT = {
     'missing': ('mask13.wasm', 'missing'), 'broken': ('mask13.wasm', 5000),
     'noeffect': ('effect.js', 'missing'), 'emptyeffect': ('effect.js', 'empty'), 'cuteffect': ('effect.js', 2000),
     'nopage': ('page.js', 'missing'), 'emptypage': ('page.js', 'empty'), 'cutpage': ('page.js', 3000),
+    'nolook': ('scan_lines.wasm', 'missing'),
 }
 
 
@@ -1375,7 +1468,7 @@ def prepare_root(args):
     # Each a copy of the site but for one file: missing, empty or cut short.
     for name, (changed, how) in SITES_WITH_A_FAULT.items():
         os.makedirs(os.path.join(root, name))
-        for page in ('index.html', 'page.js', 'effect.js', 'mask13.wasm'):
+        for page in ('index.html', 'page.js', 'effect.js', 'mask13.wasm', 'scan_lines.wasm'):
             with open(os.path.join(args.site, page), 'rb') as original:
                 content = original.read()
             if page == changed:
@@ -1394,7 +1487,7 @@ def main():
     for option in ('--site', '--facecap', '--exit-text', '--probe', '--work', '--reach'):
         parser.add_argument(option, required=True)
     parser.add_argument('check', choices=('frames', 'aspect', 'zoom', 'ratio', 'pacing', 'redraws', 'hidden', 'live', 'calm', 'keys',
-                                          'key-table', 'console', 'failures', 'block-moves', 'reach'))
+                                          'key-table', 'console', 'failures', 'block-moves', 'reach', 'crt'))
     parser.add_argument('program', nargs='?', choices=PROGRAMS)
     args = parser.parse_args()
     if (args.check == 'frames') != (args.program is not None):
