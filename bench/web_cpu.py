@@ -22,7 +22,8 @@ then each page in turn, the same way: --warmup seconds after it is up, then
                      [--size 960x720 --size 1920x1080 --size 1440x900@2 ...]
                      [PAGE ...]
 
-A PAGE is a program (envface, litface, depthface), "still" (litface's frame
+A PAGE is a program (envface, litface, depthface), or one with +crt
+(litface+crt: the page with &crt, the VGA monitor's look), "still" (litface's frame
 90, as &frame=90 shows it), "text" (litface ended by a key: the text
 screen) or "floor": no effect at all, only a worker's canvas as large as
 the picture, one device pixel to each of its pixels, of which 8 x 8 pixels
@@ -179,6 +180,7 @@ def open_page(browser, base, page):
         browser.js(FLOOR)
         return
     query = {'still': 'program=litface&frame=90', 'text': 'program=litface'}.get(page, f'program={page}')
+    query = query.replace('+crt', '&crt')
     browser.driver.get(f'{base}/?{query}')
     wanted = 'still' if page == 'still' else 'running'
     deadline = time.monotonic() + 20
@@ -210,7 +212,7 @@ def main():
                         help='the viewport, WIDTHxHEIGHT with @RATIO for a device pixel ratio')
     args = parser.parse_args()
     for page in args.pages:
-        if page not in PAGES:
+        if page not in PAGES and page.removesuffix('+crt') not in PROGRAMS:
             parser.error(f'{page}: no such page ({", ".join(PAGES)})')
     if args.seconds <= 0 or args.warmup < 0:
         parser.error('--seconds must be above 0 and --warmup not below it')

@@ -21,6 +21,10 @@ int16_t columnSource[kMostOutput];
 uint16_t columnWeight[kMostOutput];
 int16_t rows[2 * kMostOutput];  // each output row's frame row, then 256 each (map_axis's form)
 int16_t swings[kMostOutput];
+// Each swing's tone (from -256 to 256), made when a picture first has it.
+constexpr int kSwings = 2 * mask13::scaler::kSwingOne + 1;
+uint8_t tones[kSwings][256];
+bool toneMade[kSwings];
 int32_t width, height;  // of the picture the maps are for
 uint32_t* picture;      // width x height, past the static data, in memory grown for it
 
@@ -54,6 +58,10 @@ MASK13_EXPORT("look") uint32_t* Look(int32_t w, int32_t h) {
     rows[y] = row.source;
     rows[h + y] = 256;
     swings[y] = row.swing;
+    uint8_t* const tone = tones[row.swing + mask13::scaler::kSwingOne];
+    bool& made = toneMade[row.swing + mask13::scaler::kSwingOne];
+    for (int c = 0; !made && c < 256; ++c) tone[c] = mask13::scaler::Toned(c, row.swing);
+    made = true;
   }
   width = w;
   height = h;
@@ -70,8 +78,7 @@ MASK13_EXPORT("map_axis") const int16_t* MapRows(int32_t, int32_t h) { return h 
 // toned colours mixed byte by byte.
 MASK13_EXPORT("row") void Row(int32_t y, int32_t x0, int32_t x1) {
   if (y < 0 || y >= height || x0 < 0 || x1 > width) __builtin_trap();
-  uint8_t tone[256];
-  for (int c = 0; c < 256; ++c) tone[c] = mask13::scaler::Toned(c, swings[y]);
+  const uint8_t* const tone = tones[swings[y] + mask13::scaler::kSwingOne];
   const uint32_t* in = frame + rows[y] * mask13::kFrameWidth;
   uint32_t* out = picture + y * width;
   for (int32_t x = x0; x < x1; ++x) {
