@@ -1,5 +1,6 @@
 # Prints the size of the module and of the page (its HTML and its two
-# scripts, as served) against their budgets, for the record; nothing is
+# scripts, as served) against their budgets, for the record, and the VGA
+# monitor look's module, which only a page with &crt fetches; nothing is
 # enforced.
 #   cmake -DSITE=<build>/site -P sizes.cmake
 foreach(entry "module:16384:mask13.wasm" "page:12288:index.html;page.js;effect.js")
@@ -20,3 +21,5 @@ foreach(entry "module:16384:mask13.wasm" "page:12288:index.html;page.js;effect.j
     message("  the ${name}: ${bytes} bytes (${parts}), within its budget of ${budget}")
   endif()
 endforeach()
+file(SIZE ${SITE}/scan_lines.wasm size)
+message("  the VGA monitor look's module, fetched only with &crt: ${size} bytes (scan_lines.wasm)")
