@@ -108,7 +108,7 @@ TEST_F(CrtWindowTest, AHackDrawsTheScanLinesIntoTheWindowItIsGiven) {
     XMapWindow(x, window);
     XSync(x, False);
     program = "litface";
-    ASSERT_TRUE(child.Start({std::string(MASK13_BIN_DIR) + "/litface", "--window-id", std::to_string(window), "--crt"},
+    ASSERT_TRUE(child.Start({ProgramPath("litface"), "--window-id", std::to_string(window), "--crt"},
                             {"DISPLAY=" + server.display()}, dir + "/out", dir + "/err"));
     const CrtMatch m = LookForTheLines();
     EXPECT_GE(m.frame, 0) << what << ": off by " << m.worst << " at " << m.x << "," << m.y;

@@ -22,18 +22,12 @@
 namespace mask13::desktop::test {
 namespace {
 
-std::string Hex(unsigned long id) {
-  char text[32];
-  snprintf(text, sizeof text, "0x%lx", id);
-  return text;
-}
-
 class HackTest : public XWindowTest {
  protected:
   // Runs `name` with `args` as a hack; its first frames are given time.
   void StartHack(const std::string& name, std::vector<std::string> args, std::vector<std::string> env = {}) {
     program = name;
-    args.insert(args.begin(), std::string(MASK13_BIN_DIR) + "/" + name);
+    args.insert(args.begin(), ProgramPath(name));
     env.push_back("DISPLAY=" + server.display());
     ASSERT_TRUE(child.Start(args, env, dir + "/out", dir + "/err"));
     usleep(800'000);
@@ -77,7 +71,7 @@ TEST_F(HackTest, FillsTheWindowItIsGivenAndEndsWhenItGoes) {
   const unsigned long given = MakeWindow(500, 300);
   client->WatchRoot();
   client->WindowsMade();
-  ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--window-id", Hex(given)}));
+  ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--window-id", WindowIdText(given)}));
   window = given;
   ExpectShowsTheEffect(LookFor(Agreeing(500, 300)), "500 x 300", Agreeing(500, 300));
   EXPECT_EQ(client->WindowsMade(), 0) << "the hack made a window of its own";
@@ -128,7 +122,7 @@ TEST_F(HackTest, RootMeansTheScreensaversWindowWhenItNamesOne) {
   const unsigned long saver = MakeWindow(320, 400);
   const std::optional<Image> before = client->Grab(DefaultRootWindow(x));
   ASSERT_TRUE(before);
-  ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--root"}, {"XSCREENSAVER_WINDOW=" + Hex(saver)}));
+  ASSERT_NO_FATAL_FAILURE(StartHack("envface", {"--root"}, {"XSCREENSAVER_WINDOW=" + WindowIdText(saver)}));
   window = saver;
   ExpectShowsTheEffect(LookFor(Agreeing(320, 400)), "XSCREENSAVER_WINDOW", Agreeing(320, 400));
   // Beside the screensaver's window the root keeps what it showed.
@@ -145,7 +139,7 @@ TEST_F(HackTest, RootMeansTheScreensaversWindowWhenItNamesOne) {
 // A window that cannot be drawn into: one line naming it, and status 1; a
 // --window-id that is not a number is a usage error, status 2.
 TEST_F(HackTest, AWindowThatIsNotThereGivesOneLine) {
-  const std::string none = std::string(MASK13_BIN_DIR) + "/litface";
+  const std::string none = ProgramPath("litface");
   struct Case {
     std::vector<std::string> args, env;
     int status;
@@ -200,7 +194,7 @@ TEST_F(HackTest, RunByXScreenSaver) {
   // A copy in the test's HOME, which XScreenSaver's user can run wherever
   // the build lies (a build under /root is closed to nobody).
   const std::string hack = dir + "/litface";
-  std::filesystem::copy_file(std::string(MASK13_BIN_DIR) + "/litface", hack);
+  std::filesystem::copy_file(ProgramPath("litface"), hack);
   std::filesystem::permissions(hack, std::filesystem::perms(0755));
   program = "litface";
   {

@@ -93,7 +93,7 @@ TEST_P(ProgramWindow, ShowsTheEffectAtTheOriginalSpeedUntilAKey) {
 TEST_F(WindowTest, AHackSpinsAtTheModeRefreshToo) {
   program = "depthface";
   ReferenceOf(program);
-  ASSERT_TRUE(child.Start({std::string(MASK13_BIN_DIR) + "/depthface", "--root"},
+  ASSERT_TRUE(child.Start({ProgramPath("depthface"), "--root"},
                           {"DISPLAY=" + server.display(), "XSCREENSAVER_WINDOW"}, dir + "/out", dir + "/err"));
   usleep(800'000);
   ASSERT_TRUE(child.Running()) << ReadFile(dir + "/err");

@@ -2,6 +2,7 @@
 #include "tests/desktop/window_fixture.h"
 
 #include <png.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,6 +16,14 @@
 #include "tools/facecap/capture.h"
 
 namespace mask13::desktop::test {
+
+std::string ProgramPath(const std::string& name) { return std::string(MASK13_BIN_DIR) + "/" + name; }
+
+std::string WindowIdText(unsigned long id) {
+  char text[32];
+  snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
 
 const Reference& ReferenceOf(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Reference>> made;
@@ -141,7 +150,7 @@ void WindowTest::Launch(const std::string& name, std::vector<std::string> env, s
   window = 0;
   env.push_back("DISPLAY=" + server.display());
   before.insert(before.begin(), {"env", "-C", dir});
-  before.push_back(std::string(MASK13_BIN_DIR) + "/" + name);
+  before.push_back(ProgramPath(name));
   before.insert(before.end(), args.begin(), args.end());
   ASSERT_TRUE(child.Start(before, env, out.value_or(dir + "/out"), dir + "/err"));
   const double deadline = Seconds() + 60;  // a loaded machine

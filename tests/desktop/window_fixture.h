@@ -90,6 +90,11 @@ class WindowTest : public ::testing::Test {
   unsigned long window = 0;
 };
 
+// The built program `name`.
+std::string ProgramPath(const std::string& name);
+// An X window's id as --window-id takes it: 0x and hex digits.
+std::string WindowIdText(unsigned long id);
+
 // A window test with an Xlib connection of its own, for the windows a
 // screensaver makes and the faults an X server can have.
 class XWindowTest : public WindowTest {

@@ -216,7 +216,7 @@ TEST_F(WindowTest, ABadCommandLineOpensNoWindow) {
   };
   for (const Case& c : cases) {
     client->WatchRoot();
-    std::vector<std::string> argv = {std::string(MASK13_BIN_DIR) + "/envface"};
+    std::vector<std::string> argv = {ProgramPath("envface")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + server.display()}, dir + "/out", dir + "/err"));
     EXPECT_EQ(child.WaitExit(10), 2) << c.names;
@@ -349,7 +349,7 @@ TEST(NoDisplay, HelpAndVersionAnswerWithoutOne) {
   for (const char* name : {"envface", "litface", "depthface"})
     for (const char* option : {"--help", "--version", "-h"}) {
       Child child;
-      ASSERT_TRUE(child.Start({std::string(MASK13_BIN_DIR) + "/" + name, option},
+      ASSERT_TRUE(child.Start({ProgramPath(name), option},
                               {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir + "/out", dir + "/err"));
       EXPECT_EQ(child.WaitExit(10), 0) << name << " " << option;
       const std::string out = ReadFile(dir + "/out");
@@ -386,7 +386,7 @@ TEST(NoDisplay, OneLineOnStandardErrorAndStatusOne) {
   for (const char* name : {"envface", "litface", "depthface"})
     for (const Case& c : cases) {
       Child child;
-      ASSERT_TRUE(child.Start(std::string(MASK13_BIN_DIR) + "/" + name, c.env, dir + "/out", dir + "/err"));
+      ASSERT_TRUE(child.Start(ProgramPath(name), c.env, dir + "/out", dir + "/err"));
       EXPECT_EQ(child.WaitExit(20), 1) << name << ", " << c.name;
       const std::string err = ReadFile(dir + "/err");
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << name << ", " << c.name << ": " << err;

@@ -21,14 +21,6 @@
 namespace mask13::desktop::test {
 namespace {
 
-std::string Hex(unsigned long id) {
-  char text[32];
-  snprintf(text, sizeof text, "0x%lx", id);
-  return text;
-}
-
-std::string Bin(const std::string& name) { return std::string(MASK13_BIN_DIR) + "/" + name; }
-
 // What a finished run left: its status and its two streams.
 struct Ended {
   int status;
@@ -66,7 +58,7 @@ TEST_F(XFaults, AWindowResizedAndDestroyedAtOnceEndsTheHackQuietly) {
   for (int round = 0; round < kRounds; ++round) {
     const std::string what = "round " + std::to_string(round);
     const unsigned long given = MakeWindow(400, 300);
-    ASSERT_TRUE(child.Start({Bin("litface"), "--window-id", Hex(given)},
+    ASSERT_TRUE(child.Start({ProgramPath("litface"), "--window-id", WindowIdText(given)},
                             {"DISPLAY=" + server.display(), "XSCREENSAVER_WINDOW"}, dir + "/out", dir + "/err"));
     const double deadline = Seconds() + 10;
     while (!Drawn(given) && Seconds() < deadline && child.Running()) usleep(20'000);
@@ -101,14 +93,14 @@ TEST_F(XFaults, WindowsThatCannotBeDrawnIntoGiveOneLine) {
     std::string line;  // the whole line, or its start where it ends in SDL's words
     bool whole;
   } cases[] = {
-      {{"--window-id", Hex(inputOnly)}, {}, 1,
-       "litface: cannot draw as a hack: --window-id " + Hex(inputOnly) + " is an input-only window, which shows nothing",
+      {{"--window-id", WindowIdText(inputOnly)}, {}, 1,
+       "litface: cannot draw as a hack: --window-id " + WindowIdText(inputOnly) + " is an input-only window, which shows nothing",
        true},
-      {{"--root"}, {"XSCREENSAVER_WINDOW=" + Hex(inputOnly)}, 1,
-       "litface: cannot draw as a hack: XSCREENSAVER_WINDOW " + Hex(inputOnly) +
+      {{"--root"}, {"XSCREENSAVER_WINDOW=" + WindowIdText(inputOnly)}, 1,
+       "litface: cannot draw as a hack: XSCREENSAVER_WINDOW " + WindowIdText(inputOnly) +
            " is an input-only window, which shows nothing",
        true},
-      {{"--window-id", Hex(huge)}, {}, 1,
+      {{"--window-id", WindowIdText(huge)}, {}, 1,
        "litface: cannot draw as a hack: the window's 24000 x 24000 pixels are 2 GiB or more, more than SDL draws "
        "into",
        true},
@@ -123,7 +115,7 @@ TEST_F(XFaults, WindowsThatCannotBeDrawnIntoGiveOneLine) {
   };
   XSync(x, False);
   for (const Case& c : cases) {
-    std::vector<std::string> argv = {Bin("litface")};
+    std::vector<std::string> argv = {ProgramPath("litface")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Ended e = RunToEnd(argv, server.display(), c.env);
     EXPECT_EQ(e.status, c.status) << c.line;
@@ -158,11 +150,11 @@ TEST_F(XFaults, DisplaysSdlCannotDrawOnGiveOneLine) {
     } cases[] = {
         {{}, "litface: cannot open a window: SDL cannot draw into a window of "},
         {{"--root"}, "litface: cannot draw as a hack: SDL cannot draw into a window of "},
-        {{"--window-id", Hex(given)}, "litface: cannot draw as a hack: SDL cannot draw into a window of "},
+        {{"--window-id", WindowIdText(given)}, "litface: cannot draw as a hack: SDL cannot draw into a window of "},
     };
     for (const Case& c : cases) {
       const std::string what = std::to_string(depth) + "-bit display, litface" + (c.args.empty() ? "" : " " + c.args[0]);
-      std::vector<std::string> argv = {Bin("litface")};
+      std::vector<std::string> argv = {ProgramPath("litface")};
       argv.insert(argv.end(), c.args.begin(), c.args.end());
       const Ended e = RunToEnd(argv, odd.display());
       EXPECT_EQ(e.status, 1) << what;
@@ -185,7 +177,7 @@ TEST_F(XFaults, ALostDisplayEndsTheRunWithTheProgramsLine) {
     std::string problem;
     ASSERT_TRUE(lost->Start(problem)) << problem;
     const std::string display = lost->display();
-    std::vector<std::string> argv = {Bin("litface")};
+    std::vector<std::string> argv = {ProgramPath("litface")};
     if (hack) argv.push_back("--root");
     {
       // The effect under way: its window shown, or the root drawn on. The

@@ -8,21 +8,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$root/tests/scripts/common.sh"
 mkdir "$work/bin" "$work/tmp"
-for tool in apt-get cmake ctest cpack dpkg-query sudo python3; do
-  printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\nexit 1\n' "$tool" "$work" >"$work/bin/$tool"
-  chmod 755 "$work/bin/$tool"
-done
+stand_ins apt-get cmake ctest cpack dpkg-query sudo python3
 # dpkg names the machine's architecture and does nothing else.
 printf '#!/bin/sh\n[ "$1" = --print-architecture ] && echo amd64 && exit 0\necho "dpkg $*" >> "%s/calls"\nexit 1\n' \
   "$work" >"$work/bin/dpkg"
 chmod 755 "$work/bin/dpkg"
-
-failures=0
-fail() {
-  printf 'FAILED: %s\n' "$*" >&2
-  failures=$((failures + 1))
-}
 
 # script | environment (NAME=VALUE or empty) | arguments | the line on standard error
 cases=(

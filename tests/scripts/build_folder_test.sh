@@ -12,13 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$root/tests/scripts/common.sh"
 chmod 755 "$work"
-
-failures=0
-fail() {
-  printf 'FAILED: %s\n' "$*" >&2
-  failures=$((failures + 1))
-}
 
 # A clone of the scripts alone at TREE, whose set-up does nothing.
 stub_clone() {

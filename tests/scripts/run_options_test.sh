@@ -10,16 +10,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
-for tool in apt-get cmake dpkg-query sudo; do
-  printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\nexit 1\n' "$tool" "$work" >"$work/bin/$tool"
-  chmod 755 "$work/bin/$tool"
-done
-failures=0
-fail() {
-  printf 'FAILED: %s\n' "$*" >&2
-  failures=$((failures + 1))
-}
+source "$root/tests/scripts/common.sh"
+stand_ins apt-get cmake dpkg-query sudo
 
 # program | its arguments, as words
 cases=(

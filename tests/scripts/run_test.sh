@@ -6,11 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
-for tool in apt-get cmake dpkg-query sudo; do
-  printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\nexit 1\n' "$tool" "$work" >"$work/bin/$tool"
-  chmod 755 "$work/bin/$tool"
-done
+source "$root/tests/scripts/common.sh"
+stand_ins apt-get cmake dpkg-query sudo
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" bash "$root/scripts/run.sh" depthface \
   >"$work/out" 2>"$work/err" </dev/null || status=$?

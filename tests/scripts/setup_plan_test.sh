@@ -9,13 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$root/tests/scripts/common.sh"
 mkdir "$work/bin" "$work/tmp"
-
-failures=0
-fail() {
-  printf 'FAILED: %s\n' "$*" >&2
-  failures=$((failures + 1))
-}
 
 # $work/update: what update does (ok or fail); $work/plan: the dry run's lines.
 cat >"$work/bin/apt-get" <<STUB

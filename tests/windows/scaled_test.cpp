@@ -22,6 +22,7 @@
 #include "programs/programs.h"
 #include "tests/desktop/window_fixture.h"
 #include "tests/desktop/xsession.h"
+#include "tests/windows/wine_fixture.h"
 
 // After GoogleTest, whose own names Xlib's macros (None, Bool) would take.
 #include <X11/Xatom.h>
@@ -112,33 +113,9 @@ std::map<int, Image> WindowIcons(const std::string& displayName, unsigned long w
   return icons;
 }
 
-class ScaledTest : public ::testing::Test {
+class ScaledTest : public WineWindowTest {
  protected:
-  void SetUp() override {
-    std::string problem;
-    ASSERT_TRUE(server.Start(problem)) << problem;
-    client = std::make_unique<desktop::test::XClient>(server.display());
-    ASSERT_TRUE(client->ok());
-    dir = desktop::test::TempDir();
-  }
-
-  void TearDown() override {
-    child.Stop();
-    EndWine();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-
-  // Ends what runs in the prefix, wine's own services among them; the
-  // registry is then on disk for the next start.
-  void EndWine() {
-    RunTool({"env", "WINEPREFIX=" MASK13_WINE_SCALED_PREFIX, MASK13_WINESERVER, "-k"}, server.display(), 20);
-    RunTool({"env", "WINEPREFIX=" MASK13_WINE_SCALED_PREFIX, MASK13_WINESERVER, "-w"}, server.display(), 20);
-  }
-
-  std::vector<std::string> Environment() const {
-    return {"WINEPREFIX=" MASK13_WINE_SCALED_PREFIX, "WINEDEBUG=-all", "DISPLAY=" + server.display(),
-            "WAYLAND_DISPLAY"};
-  }
+  ScaledTest() : WineWindowTest(MASK13_WINE_SCALED_PREFIX) {}
 
   // The display's DPI for every program started after this: LogPixels, as
   // Windows' display settings set it.
@@ -151,22 +128,10 @@ class ScaledTest : public ::testing::Test {
     EndWine();
   }
 
-  // Starts NAME.exe (`file`) under wine in the test's folder and waits for
-  // its window and the effect in it.
-  void Start(const std::string& name, const std::vector<std::string>& args) {
-    program = name;
-    std::vector<std::string> argv = {"env", "-C", dir, MASK13_WINE, std::string(MASK13_WINDOWS_DIR) + "/" + name + ".exe"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(child.Start(argv, Environment(), dir + "/out", dir + "/err"));
-    const double deadline = Seconds() + 60;
-    while (!(window = client->FindShown(name)) && Seconds() < deadline && child.Running()) usleep(50'000);
-    ASSERT_NE(window, 0ul) << name << " showed no window; standard error: " << ReadFile(dir + "/err");
-    while (Seen().agreeing < 0.5 && Seconds() < deadline) usleep(100'000);
-  }
-
-  desktop::test::Match Seen() {
-    std::optional<Image> shot = client->Grab(window);
-    return shot ? Identify(*shot, ReferenceOf(program)) : desktop::test::Match{};
+  // Starts NAME.exe under wine and waits for its window and the effect in it.
+  void StartProgram(const std::string& name, const std::vector<std::string>& args) {
+    ASSERT_NO_FATAL_FAILURE(Start(name + ".exe", args));
+    ASSERT_NO_FATAL_FAILURE(WaitForWindow(name, 60));
   }
 
   // The window is w x h and shows, pixel for pixel, a frame of the program as
@@ -214,23 +179,10 @@ class ScaledTest : public ::testing::Test {
     return {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
   }
 
-  void Keys(const std::vector<std::string>& keys) {
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "40"};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    ASSERT_EQ(RunTool(argv, server.display()), 0);
-  }
-
   void ExpectCleanEnd(const std::string& what) {
     EXPECT_EQ(child.WaitExit(30), 0) << what;
     EXPECT_EQ(ReadFile(dir + "/err"), "") << what;
   }
-
-  desktop::test::XServer server;
-  std::unique_ptr<desktop::test::XClient> client;
-  std::string dir, program;
-  Child child;
-  unsigned long window = 0;
 };
 
 // At 100, 125, 150 and 200 %, --window WxH is W by H of the display's own
@@ -255,7 +207,7 @@ TEST_F(ScaledTest, AtEachScaleTheWindowIsThePixelsAskedForAndSharp) {
     std::string what = "litface at " + std::to_string(c.dpi) + " DPI";
     for (const std::string& a : c.args) what += " " + a;
     ASSERT_NO_FATAL_FAILURE(SetDpi(c.dpi));
-    ASSERT_NO_FATAL_FAILURE(Start("litface", c.args));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("litface", c.args));
     ExpectSharp(c.w, c.h, what);
     // Windows' large icon is a third of an inch: that it is, shows the DPI taken.
     const std::map<int, Image> icons = WindowIcons(server.display(), window);
@@ -279,7 +231,7 @@ TEST_F(ScaledTest, AtEachScaleTheWindowIsThePixelsAskedForAndSharp) {
 TEST_F(ScaledTest, MovedToAMonitorOfAnotherScaleTheWindowTakesTheSuggestedRectangle) {
   ASSERT_NO_FATAL_FAILURE(SetDpi(96));
   // Small enough that at 150 % it still fits the screen, which a look needs.
-  ASSERT_NO_FATAL_FAILURE(Start("litface", {"--window", "320x240"}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram("litface", {"--window", "320x240"}));
   ExpectSharp(320, 240, "at first");
   for (const auto& [from, to] : {std::pair{96, 144}, std::pair{144, 96}}) {
     const std::string what = "moved from " + std::to_string(from) + " to " + std::to_string(to) + " DPI";

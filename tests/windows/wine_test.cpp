@@ -15,6 +15,7 @@
 #include "engine/frame.h"
 #include "tests/desktop/window_fixture.h"
 #include "tests/desktop/xsession.h"
+#include "tests/windows/wine_fixture.h"
 #include "version.h"
 
 namespace mask13::windows::test {
@@ -38,45 +39,9 @@ std::string WindowsText(const std::string& text) {
   return out;
 }
 
-class WineTest : public ::testing::Test {
+class WineTest : public WineWindowTest {
  protected:
-  void SetUp() override {
-    std::string problem;
-    ASSERT_TRUE(server.Start(problem, screenW, screenH)) << problem;
-    client = std::make_unique<desktop::test::XClient>(server.display());
-    ASSERT_TRUE(client->ok());
-    dir = desktop::test::TempDir();
-  }
-
-  void TearDown() override {
-    child.Stop();
-    // What the programs left running in the prefix (wine's own services
-    // among them) goes with this test's X server.
-    RunTool({"env", "WINEPREFIX=" MASK13_WINE_PREFIX, MASK13_WINESERVER, "-k"}, server.display(), 20);
-    RunTool({"env", "WINEPREFIX=" MASK13_WINE_PREFIX, MASK13_WINESERVER, "-w"}, server.display(), 20);
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-
-  // Starts NAME.exe or NAME.scr (`file`) under wine in the test's folder,
-  // standard output and error to files there.
-  void Start(const std::string& file, const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv = {"env", "-C", dir, MASK13_WINE, std::string(MASK13_WINDOWS_DIR) + "/" + file};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(child.Start(argv, Environment(), dir + "/out", dir + "/err"));
-  }
-
-  std::vector<std::string> Environment() const {
-    return {"WINEPREFIX=" MASK13_WINE_PREFIX, "WINEDEBUG=-all", "DISPLAY=" + server.display(), "WAYLAND_DISPLAY"};
-  }
-
-  // Waits for the window titled `title` and for the effect in it.
-  void WaitForWindow(const std::string& title) {
-    program = title;
-    const double deadline = Seconds() + 30;
-    while (!(window = client->FindShown(title)) && Seconds() < deadline && child.Running()) usleep(50'000);
-    ASSERT_NE(window, 0ul) << title << " showed no window; standard error: " << ReadFile(dir + "/err");
-    while (Look().match.agreeing < 0.5 && Seconds() < deadline) usleep(100'000);
-  }
+  WineTest() : WineWindowTest(MASK13_WINE_PREFIX) {}
 
   desktop::test::Shot Look() {
     desktop::test::Shot s;
@@ -90,12 +55,6 @@ class WineTest : public ::testing::Test {
   void ExpectShowsTheEffect(const desktop::test::Shot& s, const std::string& what, double agreeing = 0.97) {
     EXPECT_GE(s.match.agreeing, agreeing) << program << ", " << what << ": best match frame " << s.match.frame;
     EXPECT_LE(s.match.barsLit, 0.001) << program << ", " << what << ": the letterbox is not black";
-  }
-
-  void Keys(std::vector<std::string> keys) {
-    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}, server.display()), 0);
-    keys.insert(keys.begin(), {"xdotool", "key", "--delay", "40"});
-    ASSERT_EQ(RunTool(keys, server.display()), 0);
   }
 
   // The lines on standard error that tell a saved frame.
@@ -136,13 +95,6 @@ class WineTest : public ::testing::Test {
     EXPECT_EQ(ReadFile(dir + "/err"), "") << program << " after " << how;
     EXPECT_TRUE(WindowGone(program)) << program << " left its window after " << how;
   }
-
-  int screenW = 800, screenH = 600;  // the X server's screen, for a test to set before SetUp
-  desktop::test::XServer server;
-  std::unique_ptr<desktop::test::XClient> client;
-  std::string dir, program;
-  Child child;
-  unsigned long window = 0;
 };
 
 // Each program's window shows facecap's frames, scaled sharp into the 4:3
