@@ -229,7 +229,7 @@ function finish() {
 // keystroke or a click, the start of a waiting effect, and whether the page
 // is in sight.
 function start({module: compiled, look, program, still, waiting, canvas, over, area}) {
-  const instance = compiled => new WebAssembly.Instance(compiled, {}).exports;
+  const instance = code => new WebAssembly.Instance(code, {}).exports;
   module = instance(compiled);
   scan = look && instance(look);
   DOTS_PER_MS = module.dots_per_ms();

@@ -60,7 +60,12 @@ class WineWindowTest : public ::testing::Test {
     const double deadline = desktop::test::Seconds() + seconds;
     while (!(window = client->FindShown(title)) && desktop::test::Seconds() < deadline && child.Running())
       usleep(50'000);
-    ASSERT_NE(window, 0ul) << title << " showed no window; standard error: " << desktop::test::ReadFile(dir + "/err");
+    if (!window) {
+      const bool ended = !child.Running();
+      FAIL() << title << " showed no window" << (ended ? ", and ended with status " + std::to_string(child.WaitExit(1)) : "")
+             << "; standard error: " << desktop::test::ReadFile(dir + "/err")
+             << "; standard output: " << desktop::test::ReadFile(dir + "/out");
+    }
     while (Seen().agreeing < 0.5 && desktop::test::Seconds() < deadline) usleep(100'000);
   }
 
